@@ -1,0 +1,127 @@
+#include "uConfig.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+TConfig* Config = nullptr;
+
+namespace {
+constexpr std::array<qint32, 5> ScreenWidths{640, 800, 1024, 1152, 1280};
+constexpr quint8 FallbackScreenSize = 1;
+} // namespace
+
+TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
+
+TConfig::TConfig(const TProgramEnvironment& environment)
+    : TConfigAbstract(true, environment), FPrimaryScreenWidth(environment.PrimaryScreenWidth)
+{
+    DefineAndLoad();
+    Initialise();
+}
+
+void TConfig::Initialise()
+{
+    SetBeta(false);
+    TotalTime->SetSeconds(TotalTime->Seconds());
+    InterBeepTime->SetSeconds(InterBeepTime->Seconds());
+    if (UserScreenSize > 4)
+        UserScreenSize = FallbackScreenSize;
+    VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
+                          << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
+}
+
+qint32 TConfig::ScreenWidthOf(int userScreenSize)
+{
+    if (userScreenSize < 0 || userScreenSize >= int(ScreenWidths.size()))
+        return ScreenWidths[FallbackScreenSize];
+    return ScreenWidths[size_t(userScreenSize)];
+}
+
+quint8 TConfig::DefaultScreenSize(int screenWidth)
+{
+    for (size_t i = 0; i < ScreenWidths.size(); ++i) {
+        if (ScreenWidths[i] == screenWidth)
+            return quint8(i);
+    }
+    return FallbackScreenSize;
+}
+
+void TConfig::DefineFields()
+{
+    TotalTime = std::make_unique<TTimeVardule>();
+    InterBeepTime = std::make_unique<TTimeVardule>();
+    const quint8 defaultSize = DefaultScreenSize(FPrimaryScreenWidth);
+    using enum TFieldKind;
+    const std::array fields{
+        MakeFieldDescRec(u"TotalTime"_s, fdInteger, TotalTime->SecondsStorage(), 0, 300),
+        MakeFieldDescRec(u"InterBeepTime"_s, fdInteger, InterBeepTime->SecondsStorage(), 0, 30),
+        MakeFieldDescRec(u"BeepActive"_s, fdBoolean, &BeepActive, 0, false),
+        MakeFieldDescRec(u"TypeFinalSound"_s, fdInteger, &TypeFinalSound, 0, 0),
+        MakeFieldDescRec(u"FinalBeepPath"_s, fdString, &FinalBeepPath, 0, QString()),
+        MakeFieldDescRec(u"TypeBeepSound"_s, fdInteger, &TypeBeepSound, 0, 0),
+        MakeFieldDescRec(u"IntermediateBeepPath"_s, fdString, &IntermediateBeepPath, 0, QString()),
+        MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0, 0),
+        MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &UserScreenSize, 0, int(defaultSize)),
+    };
+    AddFields(fields);
+}
+
+void TConfig::SetTypeFinalSound(qint32 value)
+{
+    if (value == TypeFinalSound)
+        return;
+    TypeFinalSound = value;
+    if (value == 1)
+        SelectSoundFile(0);
+}
+
+void TConfig::SetTypeBeepSound(qint32 value)
+{
+    if (value == TypeBeepSound)
+        return;
+    TypeBeepSound = value;
+    if (value == 1)
+        SelectSoundFile(1);
+}
+
+void TConfig::SelectSoundFile(qint32 kind)
+{
+    const bool final = kind == 0;
+    QString& target = final ? FinalBeepPath : IntermediateBeepPath;
+    QFileDialog dialog(QApplication::activeWindow(),
+                       u"Sélectionnez le fichier pour le "_s +
+                           (final ? u"Son final"_s : u"son des beeps"_s));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(u"Fichier son (*.wav)"_s);
+    if (!target.isEmpty())
+        dialog.selectFile(target);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    target = dialog.selectedFiles().constFirst();
+}
+
+void TConfig::FreeConfig()
+{
+    TotalTime.reset();
+    InterBeepTime.reset();
+    TConfigAbstract::FreeConfig();
+}
+
+TConfigInstance::TConfigInstance() : TConfigInstance(TProgramEnvironment::Current()) {}
+
+TConfigInstance::TConfigInstance(const TProgramEnvironment& environment)
+{
+    // FreeConfig releases the object: ownership passes to it from here.
+    Config = std::make_unique<TConfig>(environment).release();
+}
+
+TConfigInstance::~TConfigInstance()
+{
+    if (Config != nullptr)
+        Config->FreeConfig();
+    Config = nullptr;
+}

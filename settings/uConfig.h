@@ -1,0 +1,61 @@
+#pragma once
+
+#include "uChronoType.h"
+#include "uConfigAbstract.h"
+
+#include <atomic>
+#include <memory>
+
+// Vardule's settings: the nine persisted values of the stopwatch, live while the program runs.
+class TConfig final : public TConfigAbstract
+{
+public:
+    TConfig();
+    explicit TConfig(const TProgramEnvironment& environment);
+
+    // Read by the counting thread during a run while the run bar may switch it.
+    std::atomic<bool> BeepActive{false};
+    qint32 TypeInc = 0; // 0 counts up, anything else counts down
+    QString FinalBeepPath;
+    QString IntermediateBeepPath;
+    std::unique_ptr<TTimeVardule> TotalTime;
+    std::unique_ptr<TTimeVardule> InterBeepTime;
+    qint32 TypeFinalSound = 0; // 0 the built-in sound, otherwise the file
+    qint32 TypeBeepSound = 0;
+    quint8 UserScreenSize = 1; // 0..4: 640, 800, 1024, 1152, 1280 pixels wide
+
+    void SetBeepActive(bool value) { BeepActive = value; }
+    void SetTypeInc(qint32 value) { TypeInc = value; }
+    void SetTypeFinalSound(qint32 value);
+    void SetTypeBeepSound(qint32 value);
+    // Asks for a WAV file: kind 0 the final sound, 1 the intermediate beep.
+    void SelectSoundFile(qint32 kind);
+    qint32 ScreenWidth() const { return ScreenWidthOf(UserScreenSize); }
+
+    void FreeConfig() override;
+
+    static qint32 ScreenWidthOf(int userScreenSize);
+    static quint8 DefaultScreenSize(int screenWidth);
+
+protected:
+    void DefineFields() override;
+
+private:
+    void Initialise();
+
+    int FPrimaryScreenWidth = 0;
+};
+
+// The one settings object of the program; exists from start-up to the end of the program.
+extern TConfig* Config;
+
+// Owns Config for a scope: creates it (loading the settings) and frees it without saving.
+class TConfigInstance
+{
+public:
+    TConfigInstance();
+    explicit TConfigInstance(const TProgramEnvironment& environment);
+    ~TConfigInstance();
+    TConfigInstance(const TConfigInstance&) = delete;
+    TConfigInstance& operator=(const TConfigInstance&) = delete;
+};

@@ -1,0 +1,213 @@
+#include "uConfigAbstract.h"
+
+#include "uBusyCursor.h"
+#include "uVarduleError.h"
+#include "uWindowSetting.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Closes the key when a load or save ends, also through an error.
+class TOpenKey
+{
+public:
+    TOpenKey(TRegistry& registry, const QString& keyPath, bool canCreate) : FRegistry(registry)
+    {
+        FOpen = FRegistry.OpenKey(keyPath, canCreate);
+    }
+    ~TOpenKey() { FRegistry.CloseKey(); }
+    TOpenKey(const TOpenKey&) = delete;
+    TOpenKey& operator=(const TOpenKey&) = delete;
+    bool IsOpen() const { return FOpen; }
+
+private:
+    TRegistry& FRegistry;
+    bool FOpen = false;
+};
+
+bool IsResizable(const QWidget* window)
+{
+    return window->minimumSize() != window->maximumSize();
+}
+
+quint8 StateOf(const QWidget* window)
+{
+    const Qt::WindowStates s = window->windowState();
+    if (s & Qt::WindowMinimized)
+        return quint8(TWindowSettingRec::TState::Minimized);
+    if (s & Qt::WindowMaximized)
+        return quint8(TWindowSettingRec::TState::Maximized);
+    return quint8(TWindowSettingRec::TState::Normal);
+}
+
+Qt::WindowStates ToWindowState(quint8 state)
+{
+    switch (TWindowSettingRec::TState(state)) {
+    case TWindowSettingRec::TState::Minimized:
+        return Qt::WindowMinimized;
+    case TWindowSettingRec::TState::Maximized:
+        return Qt::WindowMaximized;
+    default:
+        return Qt::WindowNoState;
+    }
+}
+
+// Whether a window placed at rect would show on one of the screens at all.
+bool OnSomeScreen(const QRect& rect)
+{
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return true;
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [&](const QScreen* s) { return s->geometry().intersects(rect); });
+}
+
+} // namespace
+
+TConfigAbstract::TConfigAbstract(bool perVersionKey, const TProgramEnvironment& environment)
+{
+    const TBusyCursor busy;
+    FPerVersionKey = perVersionKey;
+    FApplication.ExeName = environment.ProgramFilePath;
+    FVersionInfo =
+        std::make_unique<TInfoVersion>(this, environment.VersionResource, environment.OSVersion);
+    FKeyPath = FApplication.BaseName();
+    if (FPerVersionKey)
+        FKeyPath = RegistryBase + u'\\' + FKeyPath + u'\\' + ProductMajorVersion();
+    else
+        FKeyPath = RegistryBase + u'\\' + FKeyPath;
+    FRegistry = std::make_unique<TRegistry>();
+}
+
+TConfigAbstract::~TConfigAbstract() = default;
+
+void TConfigAbstract::DefineAndLoad()
+{
+    const TBusyCursor busy;
+    DefineFields();
+    LoadConfig();
+}
+
+TFieldDescRec TConfigAbstract::MakeFieldDescRec(const QString& fieldName, TFieldKind fieldKind,
+                                                TFieldData fieldData, qint32 fieldSize,
+                                                const QVariant& fieldDefault)
+{
+    if (fieldKind == TFieldKind::fdSubKey || fieldKind == TFieldKind::fdStringList)
+        throw EVarduleError(u"TConfigAbstract.MakeFieldDescRec: Impossible de créer un champ "
+                            u"étendu (sous clef: fdSubKey/fdStringList)"_s);
+    return TFieldDescRec{fieldName, fieldKind, fieldData, fieldSize, fieldDefault};
+}
+
+void TConfigAbstract::AddFields(std::span<const TFieldDescRec> fields)
+{
+    for (const TFieldDescRec& f : fields) {
+        if (f.FieldName.isEmpty())
+            continue;
+        FFields.push_back(std::make_unique<TConfigField>(this, f.FieldName, f.FieldKind,
+                                                         f.FieldData, f.FieldSize, f.FieldDefault));
+    }
+}
+
+void TConfigAbstract::LoadConfig()
+{
+    const TOpenKey key(*FRegistry, FKeyPath, true);
+    for (const auto& field : FFields)
+        field->Load(*FRegistry);
+}
+
+void TConfigAbstract::SaveConfig()
+{
+    const TBusyCursor busy;
+    const TOpenKey key(*FRegistry, FKeyPath, true);
+    for (const auto& field : FFields)
+        field->Save(*FRegistry);
+}
+
+void TConfigAbstract::FreeConfig()
+{
+    delete this;
+}
+
+QString TConfigAbstract::ProductMajorVersion() const
+{
+    const QString product = FVersionInfo->GetInfo(8);
+    const qsizetype dot = product.indexOf(u'.');
+    if (dot >= 0)
+        return product.left(dot);
+    return FVersionInfo->GetInfo(13);
+}
+
+QString TConfigAbstract::AppCaption(quint8 kind) const
+{
+    switch (kind) {
+    case 0:
+        return u"%1 - Version %2.%3%4"_s.arg(FApplication.Title(), FVersionInfo->GetInfo(13),
+                                             FVersionInfo->GetInfo(14), FVersionInfo->GetInfo(17));
+    case 1:
+        return u"%1 %2.%3%4"_s.arg(FApplication.Title(), FVersionInfo->GetInfo(13),
+                                   FVersionInfo->GetInfo(14), FVersionInfo->GetInfo(17));
+    case 2:
+        return FApplication.Title();
+    case 3:
+        return FApplication.BaseName();
+    default:
+        return QString();
+    }
+}
+
+QWidget* TConfigAbstract::TargetWindow(quint8 kind, QWidget* window, const char* operation) const
+{
+    QWidget* target = kind == 0 ? FApplication.MainForm.data() : window;
+    if (target == nullptr)
+        throw EVarduleError(
+            u"TConfigAbstract.%1: Fenetre de destination à nil."_s.arg(QLatin1String(operation)));
+    return target;
+}
+
+void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 number)
+{
+    QWidget* target = TargetWindow(kind, window, "SaveWindowSetting");
+    TWindowSettingRec rec;
+    rec.Name = WindowSettingName(kind, target->objectName(), number);
+    rec.Top = target->y();
+    rec.Left = target->x();
+    if (IsResizable(target)) {
+        rec.State = StateOf(target);
+        if (rec.State == quint8(TWindowSettingRec::TState::Normal)) {
+            rec.Height = target->height();
+            rec.Width = target->width();
+        }
+    }
+    const TOpenKey key(*FRegistry, FKeyPath, false);
+    FRegistry->WriteBinaryData(rec.Name, rec.Encode());
+}
+
+void TConfigAbstract::LoadWindowSetting(quint8 kind, QWidget* window, qint32 number)
+{
+    QWidget* target = TargetWindow(kind, window, "LoadWindowSetting");
+    const QString name = WindowSettingName(kind, target->objectName(), number);
+    QByteArray stored(TWindowSettingRec::Size, '\0');
+    {
+        const TOpenKey key(*FRegistry, FKeyPath, false);
+        if (!key.IsOpen() || !FRegistry->ValueExists(name))
+            return;
+        const int count = FRegistry->ReadBinaryData(name, stored.data(), TWindowSettingRec::Size);
+        stored.truncate(count);
+    }
+    const TWindowSettingRec rec = TWindowSettingRec::Decode(stored);
+    const bool restoreSize = IsResizable(target) && rec.State == 0;
+    const QSize size = restoreSize ? QSize(rec.Width, rec.Height) : target->frameGeometry().size();
+    // A placement saved on a screen that is gone (a projector unplugged) would leave the window
+    // out of sight: it then keeps the place it was built with.
+    if (!OnSomeScreen(QRect(QPoint(rec.Left, rec.Top), size)))
+        return;
+    target->move(rec.Left, rec.Top);
+    target->setWindowState(ToWindowState(rec.State));
+    if (restoreSize)
+        target->resize(rec.Width, rec.Height);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "uConfigField.h"
+#include "uInfoVersion.h"
+#include "uProgramEnvironment.h"
+#include "uRegistry.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <span>
+#include <vector>
+
+class QWidget;
+
+inline const QString RegistryBase = QStringLiteral("Software\\Norvane");
+
+// Base of a program's persistent settings: a descendant binds its members to fields; the store
+// alone loads them from the registry key (writing the defaults of absent values) and saves them.
+class TConfigAbstract : public TVersionOwner
+{
+public:
+    virtual ~TConfigAbstract();
+    TConfigAbstract(const TConfigAbstract&) = delete;
+    TConfigAbstract& operator=(const TConfigAbstract&) = delete;
+
+    static TFieldDescRec MakeFieldDescRec(const QString& fieldName, TFieldKind fieldKind,
+                                          TFieldData fieldData, qint32 fieldSize,
+                                          const QVariant& fieldDefault);
+    virtual void AddFields(std::span<const TFieldDescRec> fields);
+    virtual void LoadConfig();
+    virtual void SaveConfig();
+    // Releases the object and what it owns, without saving. The object is gone afterwards.
+    virtual void FreeConfig();
+
+    QString ProductMajorVersion() const;
+    // 0 "Vardule - Version 4.2", 1 "Vardule 4.2", 2 the title, 3 the program base name.
+    QString AppCaption(quint8 kind) const;
+    void SetBeta(bool beta) { FBeta = beta; }
+    bool Beta() const override { return FBeta; }
+    bool PerVersionKey() const { return FPerVersionKey; }
+
+    // Window placement: kind 0 the main window, 1 the window under its object name, 2 under number.
+    void SaveWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
+    void LoadWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
+
+    const QString& KeyPath() const { return FKeyPath; }
+    TInfoVersion& VersionInfo() { return *FVersionInfo; }
+    const TInfoVersion& VersionInfo() const { return *FVersionInfo; }
+    TApplicationInfo& Application() { return FApplication; }
+    const TApplicationInfo& Application() const { return FApplication; }
+    const std::vector<std::unique_ptr<TConfigField>>& Fields() const { return FFields; }
+
+protected:
+    // Builds the version information, the key path and the registry accessor.
+    TConfigAbstract(bool perVersionKey, const TProgramEnvironment& environment);
+    // The descendant's constructor calls this first: DefineFields, then LoadConfig.
+    void DefineAndLoad();
+    virtual void DefineFields() = 0;
+
+private:
+    QWidget* TargetWindow(quint8 kind, QWidget* window, const char* operation) const;
+
+    std::unique_ptr<TRegistry> FRegistry;
+    QString FKeyPath;
+    bool FBeta = false;
+    bool FPerVersionKey = false;
+    TApplicationInfo FApplication;
+    std::vector<std::unique_ptr<TConfigField>> FFields;
+    std::unique_ptr<TInfoVersion> FVersionInfo;
+};

@@ -1,0 +1,64 @@
+#include "uWindowSetting.h"
+
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int TopOffset = 24;
+constexpr int LeftOffset = 28;
+constexpr int HeightOffset = 32;
+constexpr int WidthOffset = 36;
+constexpr int StateOffset = 40;
+
+void PutInt(QByteArray& bytes, int offset, qint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+
+qint32 GetInt(const QByteArray& bytes, int offset)
+{
+    return qFromLittleEndian<qint32>(bytes.constData() + offset);
+}
+} // namespace
+
+QByteArray TWindowSettingRec::Encode() const
+{
+    QByteArray bytes(Size, '\0');
+    const QByteArray name = Name.left(NameCapacity).toLatin1();
+    bytes[0] = char(name.size());
+    std::copy(name.cbegin(), name.cend(), bytes.begin() + 1);
+    PutInt(bytes, TopOffset, Top);
+    PutInt(bytes, LeftOffset, Left);
+    PutInt(bytes, HeightOffset, Height);
+    PutInt(bytes, WidthOffset, Width);
+    bytes[StateOffset] = char(State);
+    return bytes;
+}
+
+TWindowSettingRec TWindowSettingRec::Decode(const QByteArray& stored)
+{
+    QByteArray bytes(Size, '\0');
+    std::copy_n(stored.cbegin(), qMin<qsizetype>(stored.size(), Size), bytes.begin());
+    TWindowSettingRec rec;
+    const int length = qMin(int(quint8(bytes[0])), NameCapacity);
+    rec.Name = QString::fromLatin1(bytes.constData() + 1, length);
+    rec.Top = GetInt(bytes, TopOffset);
+    rec.Left = GetInt(bytes, LeftOffset);
+    rec.Height = GetInt(bytes, HeightOffset);
+    rec.Width = GetInt(bytes, WidthOffset);
+    rec.State = quint8(bytes[StateOffset]);
+    return rec;
+}
+
+QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number)
+{
+    switch (kind) {
+    case 0:
+        return u"MainWindow"_s;
+    case 1:
+        return objectName.left(TWindowSettingRec::NameCapacity);
+    default:
+        return QString::number(number).left(TWindowSettingRec::NameCapacity);
+    }
+}

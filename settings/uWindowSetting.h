@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+// The stored placement of a window: 44 bytes, little-endian, unused bytes 0.
+//   0 name length (0..20) | 1..20 name | 24 top | 28 left | 32 height | 36 width | 40 state
+struct TWindowSettingRec
+{
+    static constexpr int Size = 44;
+    static constexpr int NameCapacity = 20;
+
+    enum class TState : quint8
+    {
+        Normal = 0,
+        Minimized = 1,
+        Maximized = 2
+    };
+
+    QString Name;
+    qint32 Top = 0;
+    qint32 Left = 0;
+    qint32 Height = 0;
+    qint32 Width = 0;
+    quint8 State = 0;
+
+    QByteArray Encode() const;
+    // Reads a stored value; a shorter one leaves the fields it does not reach at 0.
+    static TWindowSettingRec Decode(const QByteArray& bytes);
+};
+
+// The value name under which a window's placement is kept, by kind: 0 "MainWindow", 1 the
+// window's object name, 2 the number; at most 20 characters.
+QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number);
