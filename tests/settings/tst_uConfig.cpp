@@ -1,0 +1,303 @@
+#include "TempConfigHome.h"
+#include "uConfig.h"
+#include "uVarduleError.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+class TestConfig : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstStartWritesTheNineDefaults_data();
+    void firstStartWritesTheNineDefaults();
+    void storedScreenSizeWins();
+    void screenSizeOutOfRange_data();
+    void screenSizeOutOfRange();
+    void deletedValueComesBackAlone();
+    void savedSettingsComeBack();
+    void screenWidth_data();
+    void screenWidth();
+    void notesFollowTheDescription();
+    void choosingTheFileSoundOpensThePicker();
+    void cancelledPickerKeepsTheOldPath();
+    void backToBuiltInSoundKeepsThePath();
+    void integerAsTextStopsTheStart();
+};
+
+namespace {
+
+// Answers the next modal file dialog: records its title and filter, then picks file or cancels.
+struct PickerAnswer
+{
+    QString title;
+    QStringList filters;
+    QString initial;
+    int shown = 0;
+};
+
+void AnswerPicker(PickerAnswer& answer, const QString& file)
+{
+    QTimer::singleShot(0, [&answer, file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        ++answer.shown;
+        answer.title = dialog->windowTitle();
+        answer.filters = dialog->nameFilters();
+        answer.initial = dialog->selectedFiles().value(0);
+        if (file.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+}
+
+QString MakeWav(const TempConfigHome& home, const QString& name)
+{
+    const QString path = home.Path() + u'/' + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("RIFF");
+    return path;
+}
+
+} // namespace
+
+void TestConfig::firstStartWritesTheNineDefaults_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::newRow("640") << 640 << 0 << 640;
+    QTest::newRow("1024") << 1024 << 2 << 1024;
+    QTest::newRow("1280") << 1280 << 4 << 1280;
+    QTest::newRow("1366 not in the table") << 1366 << 1 << 800;
+}
+
+void TestConfig::firstStartWritesTheNineDefaults()
+{
+    QFETCH(int, screen);
+    QFETCH(int, size);
+    const TempConfigHome home;
+    const TConfigInstance instance(home.Environment(u"Vardule"_s, screen));
+    QCOMPARE(Config->KeyPath(), u"Software\\Norvane\\Vardule\\4"_s);
+    QCOMPARE(Config->TotalTime->Seconds(), 300u);
+    QCOMPARE(Config->TotalTime->AsText(), u"0 H 05 min 00 sec"_s);
+    QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
+    QCOMPARE(Config->InterBeepTime->GetDigit(4), quint8(3));
+    QCOMPARE(Config->BeepActive.load(), false);
+    QCOMPARE(int(Config->UserScreenSize), size);
+    QTEST(Config->ScreenWidth(), "width");
+
+    const QString text = home.ReadKeyFile();
+    const QStringList expected{
+        u"TotalTime=300"_s,         u"InterBeepTime=30"_s, u"BeepActive=0"_s,
+        u"TypeFinalSound=0"_s,      u"FinalBeepPath="_s,   u"TypeBeepSound=0"_s,
+        u"IntermediateBeepPath="_s, u"TypeInc=0"_s,        u"UserScreenSize=%1"_s.arg(size)};
+    for (const QString& line : expected)
+        QVERIFY2(text.split(u'\n').contains(line), qPrintable(line + u" in\n"_s + text));
+    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 9);
+}
+
+void TestConfig::storedScreenSizeWins()
+{
+    const TempConfigHome home;
+    {
+        const TConfigInstance instance(home.Environment(u"Vardule"_s, 1024));
+        Config->UserScreenSize = 3;
+        Config->SaveConfig();
+    }
+    const TConfigInstance instance(home.Environment(u"Vardule"_s, 1366));
+    QCOMPARE(int(Config->UserScreenSize), 3);
+    QCOMPARE(Config->ScreenWidth(), 1152);
+}
+
+void TestConfig::screenSizeOutOfRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("loaded");
+    QTest::newRow("9") << u"9"_s << 1;
+    QTest::newRow("low 8 bits of 258") << u"258"_s << 2;
+    QTest::newRow("-1") << u"-1"_s << 1;
+}
+
+void TestConfig::screenSizeOutOfRange()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, loaded);
+    const TempConfigHome home;
+    {
+        const TConfigInstance instance(home.Environment());
+    }
+    QSettings(home.KeyFile(), QSettings::IniFormat).setValue(u"UserScreenSize"_s, stored);
+    const TConfigInstance instance(home.Environment());
+    QCOMPARE(int(Config->UserScreenSize), loaded);
+    Config->SaveConfig();
+    QVERIFY(home.ReadKeyFile().contains(u"UserScreenSize=%1\n"_s.arg(loaded)));
+}
+
+void TestConfig::deletedValueComesBackAlone()
+{
+    const TempConfigHome home;
+    {
+        const TConfigInstance instance(home.Environment());
+        Config->TotalTime->SetSeconds(600);
+        Config->InterBeepTime->SetSeconds(45);
+        Config->SaveConfig();
+    }
+    {
+        QSettings file(home.KeyFile(), QSettings::IniFormat);
+        file.remove(u"InterBeepTime"_s);
+    }
+    QVERIFY(!home.ReadKeyFile().contains(u"InterBeepTime"_s));
+    const TConfigInstance instance(home.Environment());
+    QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
+    QCOMPARE(Config->TotalTime->Seconds(), 600u);
+    QCOMPARE(Config->TotalTime->AsText(), u"0 H 10 min 00 sec"_s);
+    QVERIFY(home.ReadKeyFile().contains(u"InterBeepTime=30\n"_s));
+    QVERIFY(home.ReadKeyFile().contains(u"TotalTime=600\n"_s));
+}
+
+void TestConfig::savedSettingsComeBack()
+{
+    const TempConfigHome home;
+    {
+        const TConfigInstance instance(home.Environment());
+        Config->TotalTime->SetPart(0, 1);
+        Config->TotalTime->SetPart(1, 23);
+        Config->TotalTime->SetPart(2, 45);
+        Config->SetBeepActive(true);
+        Config->SetTypeInc(1);
+        Config->TypeFinalSound = 1;
+        Config->FinalBeepPath = u"/srv/sons/fin de séance.wav"_s;
+        Config->TypeBeepSound = 7;
+        Config->IntermediateBeepPath = u"C:\\Sons\\bip.wav"_s;
+        Config->UserScreenSize = 4;
+        Config->SaveConfig();
+    }
+    const TConfigInstance instance(home.Environment());
+    QCOMPARE(Config->TotalTime->Seconds(), 5025u);
+    QCOMPARE(Config->TotalTime->AsText(), u"1 H 23 min 45 sec"_s);
+    QCOMPARE(Config->BeepActive.load(), true);
+    QCOMPARE(Config->TypeInc, 1);
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, u"/srv/sons/fin de séance.wav"_s);
+    QCOMPARE(Config->TypeBeepSound, 7);
+    QCOMPARE(Config->IntermediateBeepPath, u"C:\\Sons\\bip.wav"_s);
+    QCOMPARE(int(Config->UserScreenSize), 4);
+}
+
+void TestConfig::screenWidth_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("width");
+    QTest::newRow("0") << 0 << 640;
+    QTest::newRow("1") << 1 << 800;
+    QTest::newRow("2") << 2 << 1024;
+    QTest::newRow("3") << 3 << 1152;
+    QTest::newRow("4") << 4 << 1280;
+    QTest::newRow("5") << 5 << 800;
+    QTest::newRow("255") << 255 << 800;
+}
+
+void TestConfig::screenWidth()
+{
+    QFETCH(int, size);
+    QTEST(TConfig::ScreenWidthOf(size), "width");
+}
+
+void TestConfig::notesFollowTheDescription()
+{
+    const TempConfigHome home;
+    const TConfigInstance instance(home.Environment());
+    const QStringList notes = Config->VersionInfo().Notes();
+    QCOMPARE(notes.size(), 6);
+    QCOMPARE(notes.mid(0, 3), (QStringList{u"Note:"_s, QString(), u"Mon adresse:"_s}));
+    QCOMPARE(notes.at(3), u"Norvane"_s);
+}
+
+void TestConfig::choosingTheFileSoundOpensThePicker()
+{
+    const TempConfigHome home;
+    const TConfigInstance instance(home.Environment());
+    const QString wav = MakeWav(home, u"gong.wav"_s);
+    PickerAnswer answer;
+    AnswerPicker(answer, wav);
+    Config->SetTypeFinalSound(1);
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answer.title, u"Sélectionnez le fichier pour le Son final"_s);
+    QCOMPARE(answer.filters, QStringList{u"Fichier son (*.wav)"_s});
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, wav);
+    QCOMPARE(Config->IntermediateBeepPath, QString());
+
+    // The same type again opens nothing.
+    PickerAnswer none;
+    AnswerPicker(none, QString());
+    Config->SetTypeFinalSound(1);
+    QTest::qWait(20);
+    QCOMPARE(none.shown, 0);
+
+    // The beep's picker starts on its own current file.
+    Config->IntermediateBeepPath = wav;
+    PickerAnswer beep;
+    AnswerPicker(beep, QString());
+    Config->SetTypeBeepSound(1);
+    QCOMPARE(beep.title, u"Sélectionnez le fichier pour le son des beeps"_s);
+    QCOMPARE(beep.initial, wav);
+}
+
+void TestConfig::cancelledPickerKeepsTheOldPath()
+{
+    const TempConfigHome home;
+    const TConfigInstance instance(home.Environment());
+    Config->FinalBeepPath = u"/ancien/fin.wav"_s;
+    PickerAnswer answer;
+    AnswerPicker(answer, QString());
+    Config->SetTypeFinalSound(1);
+    QCOMPARE(answer.shown, 1);
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, u"/ancien/fin.wav"_s);
+}
+
+void TestConfig::backToBuiltInSoundKeepsThePath()
+{
+    const TempConfigHome home;
+    const TConfigInstance instance(home.Environment());
+    Config->TypeBeepSound = 1;
+    Config->IntermediateBeepPath = u"/sons/bip.wav"_s;
+    PickerAnswer answer;
+    AnswerPicker(answer, QString());
+    Config->SetTypeBeepSound(0);
+    QTest::qWait(20);
+    QCOMPARE(answer.shown, 0);
+    QCOMPARE(Config->TypeBeepSound, 0);
+    QCOMPARE(Config->IntermediateBeepPath, u"/sons/bip.wav"_s);
+}
+
+void TestConfig::integerAsTextStopsTheStart()
+{
+    const TempConfigHome home;
+    {
+        const TConfigInstance instance(home.Environment());
+    }
+    QSettings(home.KeyFile(), QSettings::IniFormat).setValue(u"TypeInc"_s, u"Négatif"_s);
+    try {
+        const TConfigInstance instance(home.Environment());
+        QFAIL("the start must stop");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"Type de données incorrect pour 'TypeInc'"_s);
+    }
+    QCOMPARE(Config, nullptr);
+}
+
+QTEST_MAIN(TestConfig)
+#include "tst_uConfig.moc"

@@ -1,0 +1,237 @@
+#include "TempConfigHome.h"
+#include "uConfigAbstract.h"
+#include "uVarduleError.h"
+
+#include <QSettings>
+#include <QTest>
+#include <array>
+
+namespace {
+
+// A small settings object with one field of each kind, as a program would declare it.
+class TSampleConfig final : public TConfigAbstract
+{
+public:
+    explicit TSampleConfig(const TProgramEnvironment& env, bool perVersionKey = true)
+        : TConfigAbstract(perVersionKey, env)
+    {
+        DefineAndLoad();
+    }
+
+    QString Name;
+    qint32 Count = 0;
+    bool Flag = false;
+    std::array<std::byte, 4> Block{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
+
+protected:
+    void DefineFields() override
+    {
+        using enum TFieldKind;
+        const std::array fields{
+            MakeFieldDescRec(u"Name"_s, fdString, &Name, 0, u"défaut"_s),
+            MakeFieldDescRec(QString(), fdInteger, &Count, 0, 99), // skipped
+            MakeFieldDescRec(u"Count"_s, fdInteger, &Count, 0, 7),
+            MakeFieldDescRec(u"Flag"_s, fdBoolean, &Flag, 0, true),
+            MakeFieldDescRec(u"Block"_s, fdBinary, Block.data(), 4, QVariant()),
+        };
+        AddFields(fields);
+    }
+};
+
+TVersionResource VersionWith(const QString& fileVersion, const QString& productVersion)
+{
+    TVersionResource r;
+    r.Translations.append({0x040C, 0x04E4});
+    r.Strings.insert(u"\\StringFileInfo\\040C04E4\\FileVersion"_s, fileVersion);
+    if (!productVersion.isEmpty())
+        r.Strings.insert(u"\\StringFileInfo\\040C04E4\\ProductVersion"_s, productVersion);
+    return r;
+}
+
+} // namespace
+
+class TestConfigAbstract : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstLoadWritesDefaultsAndReadsThemBack();
+    void fieldsFollowDefinitionOrderAndSkipEmptyNames();
+    void savedValuesComeBack();
+    void booleanStoredAsFiveReadsTrueSavesOne();
+    void wrongTypeStopsTheLoadAtThatField();
+    void extendedKindsAreRefused_data();
+    void extendedKindsAreRefused();
+    void fieldWithoutStoreIsRefused();
+    void keyPath_data();
+    void keyPath();
+    void captions();
+    void withoutVersionDataTheStartFails();
+};
+
+void TestConfigAbstract::firstLoadWritesDefaultsAndReadsThemBack()
+{
+    const TempConfigHome home;
+    const TSampleConfig c(home.Environment(u"Sample"_s));
+    QCOMPARE(c.Name, u"défaut"_s);
+    QCOMPARE(c.Count, 7);
+    QCOMPARE(c.Flag, true);
+    QSettings file(home.KeyFile(u"Sample"_s), QSettings::IniFormat);
+    QCOMPARE(file.value(u"Name"_s).toString(), u"défaut"_s);
+    QCOMPARE(file.value(u"Count"_s).toString(), u"7"_s);
+    QCOMPARE(file.value(u"Flag"_s).toString(), u"1"_s);
+    QCOMPARE(file.value(u"Block"_s).toByteArray(), QByteArray("\x01\x02\x03\x04"));
+}
+
+void TestConfigAbstract::fieldsFollowDefinitionOrderAndSkipEmptyNames()
+{
+    const TempConfigHome home;
+    const TSampleConfig c(home.Environment(u"Sample"_s));
+    QStringList names;
+    for (const auto& f : c.Fields())
+        names << f->FieldName;
+    QCOMPARE(names, (QStringList{u"Name"_s, u"Count"_s, u"Flag"_s, u"Block"_s}));
+    QCOMPARE(c.Fields().at(0)->FieldSize, 0);
+    QCOMPARE(c.Fields().at(3)->FieldSize, 4);
+}
+
+void TestConfigAbstract::savedValuesComeBack()
+{
+    const TempConfigHome home;
+    {
+        TSampleConfig c(home.Environment(u"Sample"_s));
+        c.Name = u"Salle 12"_s;
+        c.Count = -3;
+        c.Flag = false;
+        c.Block = {std::byte{9}, std::byte{8}, std::byte{7}, std::byte{6}};
+        c.SaveConfig();
+    }
+    const TSampleConfig again(home.Environment(u"Sample"_s));
+    QCOMPARE(again.Name, u"Salle 12"_s);
+    QCOMPARE(again.Count, -3);
+    QCOMPARE(again.Flag, false);
+    QCOMPARE(again.Block[0], std::byte{9});
+    QCOMPARE(again.Block[3], std::byte{6});
+}
+
+void TestConfigAbstract::booleanStoredAsFiveReadsTrueSavesOne()
+{
+    const TempConfigHome home;
+    {
+        const TSampleConfig c(home.Environment(u"Sample"_s));
+    }
+    QSettings(home.KeyFile(u"Sample"_s), QSettings::IniFormat).setValue(u"Flag"_s, u"5"_s);
+    TSampleConfig c(home.Environment(u"Sample"_s));
+    QCOMPARE(c.Flag, true);
+    c.SaveConfig();
+    QVERIFY(home.ReadKeyFile(u"Sample"_s).contains(u"Flag=1\n"_s));
+}
+
+void TestConfigAbstract::wrongTypeStopsTheLoadAtThatField()
+{
+    const TempConfigHome home;
+    QDir().mkpath(QFileInfo(home.KeyFile(u"Sample"_s)).absolutePath());
+    home.WriteKeyFile(u"[General]\nCount=sept\n"_s, u"Sample"_s);
+    try {
+        const TSampleConfig c(home.Environment(u"Sample"_s));
+        QFAIL("the load must stop");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"Type de données incorrect pour 'Count'"_s);
+    }
+    // The field before was loaded (its default written), the ones after were not touched.
+    QSettings file(home.KeyFile(u"Sample"_s), QSettings::IniFormat);
+    QVERIFY(file.contains(u"Name"_s));
+    QVERIFY(!file.contains(u"Flag"_s));
+    QCOMPARE(file.value(u"Count"_s).toString(), u"sept"_s);
+}
+
+void TestConfigAbstract::extendedKindsAreRefused_data()
+{
+    QTest::addColumn<TFieldKind>("kind");
+    QTest::newRow("fdSubKey") << TFieldKind::fdSubKey;
+    QTest::newRow("fdStringList") << TFieldKind::fdStringList;
+}
+
+void TestConfigAbstract::extendedKindsAreRefused()
+{
+    QFETCH(TFieldKind, kind);
+    try {
+        TConfigAbstract::MakeFieldDescRec(u"X"_s, kind, {}, 0, {});
+        QFAIL("must be refused");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"TConfigAbstract.MakeFieldDescRec: Impossible de créer un champ "
+                              u"étendu (sous clef: fdSubKey/fdStringList)"_s);
+    }
+}
+
+void TestConfigAbstract::fieldWithoutStoreIsRefused()
+{
+    qint32 member = 0;
+    try {
+        TConfigField f(nullptr, u"X"_s, TFieldKind::fdInteger, &member, 0, 1);
+        QFAIL("must be refused");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"Le parent DOIT ETRE un objet TConfigAbstract."_s);
+    }
+}
+
+void TestConfigAbstract::keyPath_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("fileVersion");
+    QTest::addColumn<QString>("productVersion");
+    QTest::addColumn<bool>("perVersion");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("shipped") << u"Vardule"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
+                             << u"Software\\Norvane\\Vardule\\4"_s;
+    QTest::newRow("renamed") << u"Minuteur.exe"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
+                             << u"Software\\Norvane\\Minuteur\\4"_s;
+    QTest::newRow("new major") << u"Vardule"_s << u"5.0.0.0"_s << u"5.0.0.0"_s << true
+                               << u"Software\\Norvane\\Vardule\\5"_s;
+    QTest::newRow("no product version")
+        << u"Vardule"_s << u"6.1.0.0"_s << QString() << true << u"Software\\Norvane\\Vardule\\6"_s;
+    QTest::newRow("letter case kept") << u"VARDULE.EXE"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
+                                      << u"Software\\Norvane\\VARDULE\\4"_s;
+    QTest::newRow("one key") << u"Vardule"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << false
+                             << u"Software\\Norvane\\Vardule"_s;
+}
+
+void TestConfigAbstract::keyPath()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, fileVersion);
+    QFETCH(QString, productVersion);
+    QFETCH(bool, perVersion);
+    const TempConfigHome home;
+    const TVersionResource version = VersionWith(fileVersion, productVersion);
+    const TSampleConfig c(home.Environment(program, 1024, &version), perVersion);
+    QTEST(c.KeyPath(), "key");
+    QVERIFY(QFileInfo::exists(TRegistry::StorageLocation(c.KeyPath())));
+}
+
+void TestConfigAbstract::captions()
+{
+    const TempConfigHome home;
+    TSampleConfig c(home.Environment(u"VARDULE.EXE"_s));
+    QCOMPARE(c.AppCaption(0), u"Vardule - Version 4.2"_s);
+    QCOMPARE(c.AppCaption(1), u"Vardule 4.2"_s);
+    QCOMPARE(c.AppCaption(2), u"Vardule"_s);
+    QCOMPARE(c.AppCaption(3), u"VARDULE"_s);
+    c.SetBeta(true);
+    QCOMPARE(c.AppCaption(1), u"Vardule 4.2ß"_s);
+    QCOMPARE(c.VersionInfo().GetInfo(17), u"ß"_s);
+}
+
+void TestConfigAbstract::withoutVersionDataTheStartFails()
+{
+    const TempConfigHome home;
+    try {
+        const TSampleConfig c(home.Environment(u"Vardule"_s, 1024, nullptr));
+        QFAIL("the start must stop");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"Index de liste hors limites (8)"_s);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestConfigAbstract)
+#include "tst_uConfigAbstract.moc"

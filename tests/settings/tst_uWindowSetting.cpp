@@ -1,0 +1,221 @@
+#include "TempConfigHome.h"
+#include "uConfig.h"
+#include "uVarduleError.h"
+#include "uWindowSetting.h"
+
+#include <QSettings>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+
+class TestWindowSetting : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void mainWindowRecordByteForByte();
+    void firstStartKeepsTheDesignPosition();
+    void resizableWindowState_data();
+    void resizableWindowState();
+    void valueNames_data();
+    void valueNames();
+    void missingWindow_data();
+    void missingWindow();
+    void shortAndLongValues();
+    void placementOnNoScreenIsIgnored();
+
+private:
+    std::unique_ptr<TempConfigHome> FHome;
+    std::unique_ptr<TConfigInstance> FConfig;
+};
+
+void TestWindowSetting::init()
+{
+    FHome = std::make_unique<TempConfigHome>();
+    FConfig = std::make_unique<TConfigInstance>(FHome->Environment());
+}
+
+void TestWindowSetting::cleanup()
+{
+    FConfig.reset();
+    FHome.reset();
+}
+
+void TestWindowSetting::mainWindowRecordByteForByte()
+{
+    QWidget main;
+    main.setFixedSize(200, 150);
+    main.move(393, 123);
+    Config->Application().MainForm = &main;
+    main.move(10, 20);
+    Config->SaveWindowSetting(0);
+
+    QByteArray expected(44, '\0');
+    expected[0] = 10;
+    expected.replace(1, 10, "MainWindow");
+    expected[24] = 20;
+    expected[28] = 10;
+    const QByteArray stored =
+        QSettings(FHome->KeyFile(), QSettings::IniFormat).value(u"MainWindow"_s).toByteArray();
+    QCOMPARE(stored, expected);
+
+    // The next start puts the window back where it was left.
+    QWidget next;
+    next.setFixedSize(200, 150);
+    next.move(393, 123);
+    Config->Application().MainForm = &next;
+    Config->LoadWindowSetting(0);
+    QCOMPARE(next.pos(), QPoint(10, 20));
+    QCOMPARE(next.windowState(), Qt::WindowNoState);
+}
+
+void TestWindowSetting::firstStartKeepsTheDesignPosition()
+{
+    QWidget main;
+    main.move(393, 123);
+    Config->Application().MainForm = &main;
+    Config->LoadWindowSetting(0);
+    QCOMPARE(main.pos(), QPoint(393, 123));
+}
+
+void TestWindowSetting::resizableWindowState_data()
+{
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QSize>("storedSize");
+    QTest::newRow("normal") << false << 0 << QSize(300, 200);
+    QTest::newRow("maximized") << true << 2 << QSize(0, 0);
+}
+
+void TestWindowSetting::resizableWindowState()
+{
+    QFETCH(bool, maximized);
+    QFETCH(int, state);
+    QFETCH(QSize, storedSize);
+    QWidget w;
+    w.setObjectName(u"Journal"_s);
+    w.resize(300, 200);
+    w.move(40, 50);
+    if (maximized)
+        w.setWindowState(Qt::WindowMaximized);
+    Config->SaveWindowSetting(1, &w);
+
+    const auto rec = TWindowSettingRec::Decode(
+        QSettings(FHome->KeyFile(), QSettings::IniFormat).value(u"Journal"_s).toByteArray());
+    QCOMPARE(int(rec.State), state);
+    QCOMPARE(QSize(rec.Width, rec.Height), storedSize);
+
+    QWidget again;
+    again.setObjectName(u"Journal"_s);
+    again.resize(120, 90);
+    Config->LoadWindowSetting(1, &again);
+    if (!maximized)
+        QCOMPARE(again.pos(), QPoint(40, 50));
+    QCOMPARE(again.windowState().testFlag(Qt::WindowMaximized), maximized);
+    QCOMPARE(again.size(), maximized ? QSize(120, 90) : QSize(300, 200));
+}
+
+void TestWindowSetting::valueNames_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("valueName");
+    QTest::newRow("name cut to 20")
+        << 1 << u"FenetreDesOptionsXYZ12345"_s << 0 << u"FenetreDesOptionsXYZ"_s;
+    QTest::newRow("number") << 2 << u"ignored"_s << -42 << u"-42"_s;
+}
+
+void TestWindowSetting::valueNames()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, objectName);
+    QFETCH(int, number);
+    QFETCH(QString, valueName);
+    QWidget w;
+    w.setObjectName(objectName);
+    w.setFixedSize(50, 50);
+    w.move(7, 8);
+    Config->SaveWindowSetting(quint8(kind), &w, number);
+    const QByteArray bytes =
+        QSettings(FHome->KeyFile(), QSettings::IniFormat).value(valueName).toByteArray();
+    QCOMPARE(bytes.size(), 44);
+    QCOMPARE(int(bytes[0]), valueName.size());
+    QCOMPARE(TWindowSettingRec::Decode(bytes).Name, valueName);
+
+    QWidget again;
+    again.setObjectName(objectName);
+    again.setFixedSize(50, 50);
+    Config->LoadWindowSetting(quint8(kind), &again, number);
+    QCOMPARE(again.pos(), QPoint(7, 8));
+}
+
+void TestWindowSetting::missingWindow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no main window") << 0;
+    QTest::newRow("kind 1 without window") << 1;
+    QTest::newRow("kind 2 without window") << 2;
+}
+
+void TestWindowSetting::missingWindow()
+{
+    QFETCH(int, kind);
+    try {
+        Config->SaveWindowSetting(quint8(kind), nullptr);
+        QFAIL("save must refuse");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(),
+                 u"TConfigAbstract.SaveWindowSetting: Fenetre de destination à nil."_s);
+    }
+    try {
+        Config->LoadWindowSetting(quint8(kind), nullptr);
+        QFAIL("load must refuse");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(),
+                 u"TConfigAbstract.LoadWindowSetting: Fenetre de destination à nil."_s);
+    }
+}
+
+void TestWindowSetting::shortAndLongValues()
+{
+    QWidget main;
+    main.setFixedSize(100, 100);
+    main.move(393, 123);
+    Config->Application().MainForm = &main;
+    QSettings file(FHome->KeyFile(), QSettings::IniFormat);
+
+    // A value cut after the top: the left reads 0.
+    QByteArray shortValue(28, '\0');
+    shortValue[24] = 30;
+    file.setValue(u"MainWindow"_s, shortValue);
+    file.sync();
+    Config->LoadWindowSetting(0);
+    QCOMPARE(main.pos(), QPoint(0, 30));
+
+    file.setValue(u"MainWindow"_s, QByteArray(45, '\0'));
+    file.sync();
+    try {
+        Config->LoadWindowSetting(0);
+        QFAIL("a value longer than the record must be refused");
+    } catch (const EVarduleError& e) {
+        QCOMPARE(e.Message(), u"Type de données incorrect pour 'MainWindow'"_s);
+    }
+}
+
+void TestWindowSetting::placementOnNoScreenIsIgnored()
+{
+    QWidget main;
+    main.setFixedSize(100, 100);
+    Config->Application().MainForm = &main;
+    main.move(3000, -2000); // a projector that is gone
+    Config->SaveWindowSetting(0);
+    main.move(393, 123);
+    Config->LoadWindowSetting(0);
+    QCOMPARE(main.pos(), QPoint(393, 123));
+}
+
+QTEST_MAIN(TestWindowSetting)
+#include "tst_uWindowSetting.moc"
