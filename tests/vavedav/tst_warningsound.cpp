@@ -1,0 +1,52 @@
+// The warning sound through the real sound server: recorded back from the null sink's monitor.
+#include "uWarningSound.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+
+class TstWarningSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void playsWithoutWaitingAndIsHeard();
+};
+
+void TstWarningSound::playsWithoutWaitingAndIsHeard()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        QSKIP("needs the test sound server (scripts/test or scripts/services.sh)");
+
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
+                    QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
+                    QStringLiteral("--channels=1"), QStringLiteral("--rate=22050")});
+    QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
+    QTest::qWait(300);
+
+    TWarningSound sound;
+    QElapsedTimer call;
+    call.start();
+    QVERIFY2(sound.Play(), "the theme's dialog-warning was not started");
+    // Started, not played to its end: the call comes back long before the sound is over.
+    QVERIFY2(call.elapsed() < 250, qPrintable(QString::number(call.elapsed())));
+
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGINT); // SIGINT flushes the last buffer
+    QVERIFY(recorder.waitForFinished(5000));
+    const QByteArray pcm = recorder.readAllStandardOutput();
+    QVERIFY2(pcm.size() > 4410, qPrintable(QString::number(pcm.size())));
+
+    int loudest = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        loudest = qMax(loudest, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    QVERIFY2(loudest > 1000, qPrintable(QStringLiteral("peak %1").arg(loudest)));
+}
+
+QTEST_MAIN(TstWarningSound)
+#include "tst_warningsound.moc"

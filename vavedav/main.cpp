@@ -1,0 +1,16 @@
+#include "montre.h"
+#include "uTopsClock.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(
+        vavedav::ApplicationTitle(QFileInfo(QApplication::applicationFilePath()).fileName()));
+
+    THMS window;
+    window.show();
+    return QApplication::exec();
+}

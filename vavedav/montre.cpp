@@ -1,0 +1,238 @@
+#include "montre.h"
+
+#include "uWarningSound.h"
+#include "ui_montre.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+const QColor LightBackground(234, 247, 251);
+const QColor Navy(0, 0, 128);
+const QColor SoundBackground(31, 165, 207);
+
+constexpr int CoverOpenHeight = 7;
+constexpr int CoverClosedHeight = 57;
+
+void SetPixelFont(QWidget* widget, const QStringList& families, int pixels, bool bold = false,
+                  bool italic = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    widget->setFont(font);
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::HMS>()), Timer1(new QTimer(this)),
+      m_clock(std::move(clock)), m_warn(std::move(warn))
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(488, 248);
+    move(217, 195);
+    SetUpLooks();
+
+    if (!m_warn) {
+        m_sound = std::make_unique<TWarningSound>();
+        m_warn = [this] { m_sound->Play(); };
+    }
+
+    connect(Timer1, &QTimer::timeout, this, &THMS::Timer1Timer);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &THMS::Button2Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &THMS::Button3Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &THMS::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &THMS::Button1Click);
+    connect(ui->UpDown1, &TUpDown::changing, this, &THMS::UpDown1Changing);
+    // The arrows write their position into the edit box, as an up-down does to its buddy.
+    connect(ui->UpDown1, &TUpDown::positionChanged, this, [this](int position) {
+        const QString text = QString::number(position);
+        if (ui->Edit1->text() != text)
+            ui->Edit1->setText(text);
+    });
+    connect(ui->Edit1, &QLineEdit::textChanged, this, &THMS::Edit1Change);
+    connect(ui->cbson, &QCheckBox::clicked, this, &THMS::cbsonClick);
+    ui->Image2->installEventFilter(this);
+    ui->Image1->installEventFilter(this);
+
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->start(100);
+}
+
+THMS::~THMS() = default;
+
+void THMS::SetUpLooks()
+{
+    SetPixelFont(this, {QStringLiteral("Times New Roman")}, 16, true);
+    SetColour(this, QPalette::WindowText, Qt::black);
+
+    for (QWidget* widget : {static_cast<QWidget*>(ui->Panel1), static_cast<QWidget*>(ui->Panel2),
+                            static_cast<QWidget*>(ui->Label2)})
+        SetColour(widget, QPalette::Window, LightBackground);
+    SetColour(ui->Memo, QPalette::Base, LightBackground);
+    // A check box fills its background with the button colour.
+    SetColour(ui->cbson, ui->cbson->backgroundRole(), SoundBackground);
+
+    // The clock's line is 93 pixels high, which for Times New Roman is an 84-pixel em; so the
+    // widest text, "00:00:00,0", fits the label's 415 pixels.
+    SetPixelFont(ui->Label1, {QStringLiteral("Times New Roman")}, 84);
+    SetColour(ui->Label1, QPalette::WindowText, Navy);
+
+    SetPixelFont(ui->Memo, {QStringLiteral("Times New Roman")}, 11);
+    SetColour(ui->Memo, QPalette::Text, Qt::black);
+    QTextOption rightAligned(Qt::AlignRight);
+    rightAligned.setWrapMode(QTextOption::NoWrap);
+    ui->Memo->document()->setDefaultTextOption(rightAligned);
+
+    SetPixelFont(ui->Label2, {QStringLiteral("Times New Roman")}, 27, true);
+    SetColour(ui->Label2, QPalette::WindowText, Navy);
+
+    SetPixelFont(ui->Label4, {QStringLiteral("Arial")}, 16, true);
+    SetPixelFont(ui->Label3, {QStringLiteral("Arial")}, 16, true);
+    // Where MS Sans Serif is missing, a sans serif of Arial's widths keeps "Intervalle" in its box.
+    SetPixelFont(ui->Label6, {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")},
+                 19);
+    SetPixelFont(ui->Edit1, {QStringLiteral("Arial")}, 16, true);
+    SetPixelFont(ui->Label5, {QStringLiteral("Times New Roman")}, 19);
+    SetPixelFont(ui->Label8, {QStringLiteral("Times New Roman")}, 11, false, true);
+    SetColour(ui->Label8, QPalette::WindowText, Navy);
+
+    // These labels take the size of their text.
+    for (QLabel* label : {ui->Label4, ui->Label3, ui->Label5, ui->Label8})
+        label->adjustSize();
+    ui->ImageLI->adjustSize();
+}
+
+void THMS::FormActivate()
+{
+    if (m_activated)
+        return;
+    m_activated = true;
+    ui->UpDown1->setPosition(20);
+    m_clock.SetTopInterval(20);
+    Button2Click();
+    ui->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void THMS::Timer1Timer()
+{
+    const vavedav::TTopsClock::TTick tick = m_clock.Tick();
+    ui->Label1->setText(tick.clockText);
+    if (!tick.top)
+        return;
+    if (ui->cbson->isChecked())
+        m_warn();
+    ui->Label2->setText(tick.topText);
+}
+
+void THMS::Button2Click()
+{
+    m_clock.Reset();
+    ui->Label1->setText(QStringLiteral("00:00:00"));
+    ui->Label2->setText(QStringLiteral("0.00"));
+    ui->Memo->clear();
+}
+
+void THMS::Button3Click()
+{
+    QTextDocument* log = ui->Memo->document();
+    QTextCursor cursor(log);
+    cursor.movePosition(QTextCursor::End);
+    // A new line goes into the empty line at the end, if there is one.
+    if (!cursor.block().text().isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(vavedav::SecondsField(m_clock.ElapsedTime(), 1));
+    ui->Memo->setTextCursor(cursor);
+    ui->Memo->ensureCursorVisible();
+}
+
+void THMS::SpeedButton1Click()
+{
+    ui->Memo->selectAll();
+    const QString text = vavedav::ClipboardText(ui->Memo->toPlainText());
+    // An empty log leaves whatever the clipboard holds, as copying an empty selection does.
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+}
+
+void THMS::Button1Click()
+{
+    close();
+}
+
+void THMS::UpDown1Changing()
+{
+    ui->Edit1->setText(QString::number(ui->UpDown1->position()));
+    m_clock.SetTopInterval(ui->UpDown1->position());
+}
+
+void THMS::Edit1Change()
+{
+    ui->UpDown1->setPosition(vavedav::LeadingNumber(ui->Edit1->text()));
+    const int position = ui->UpDown1->position();
+    m_clock.SetTopInterval(position);
+    // A text out of range or not a number comes back as the position it gave.
+    const QString shown = QString::number(position);
+    if (ui->Edit1->text() != shown)
+        ui->Edit1->setText(shown);
+}
+
+void THMS::cbsonClick()
+{
+    ui->Edit1->setEnabled(ui->cbson->isChecked());
+}
+
+void THMS::Image2Click()
+{
+    ui->Panel2->resize(ui->Panel2->width(), ui->Panel2->height() == CoverClosedHeight
+                                                ? CoverOpenHeight
+                                                : CoverClosedHeight);
+}
+
+void THMS::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window comes up active; starting here as well keeps a window that the window manager
+    // does not activate from ticking with an interval of 0.
+    FormActivate();
+}
+
+void THMS::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+bool THMS::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == ui->Image2 || watched == ui->Image1) &&
+        event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const auto* picture = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton &&
+            picture->rect().contains(mouse->position().toPoint())) {
+            Image2Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+namespace vavedav {
+
+// A monotonic clock: milliseconds since some fixed, unspecified moment.
+using TClock = std::function<qint64()>;
+
+// The real clock: a QElapsedTimer started when the function is made.
+TClock SteadyClock();
+
+// "HH:MM:SS,t" for an elapsed time; seconds and tenths are cut, not rounded. The hours go on
+// counting past 23 instead of starting again at 00.
+QString ClockText(qint64 elapsedMs);
+
+// The elapsed seconds rounded to `decimals` (1 or 2) with "." as the decimal point, padded on the
+// left with blanks to at least five characters: 4.5 s with one decimal gives "  4.5".
+QString SecondsField(qint64 elapsedMs, int decimals);
+
+// The whole number at the start of a text (its leading digits), 0 when there are none; a number
+// too large for an int comes back as the largest int.
+int LeadingNumber(const QString& text);
+
+// The log's text as it goes to the clipboard: every line ended by CR LF.
+QString ClipboardText(const QString& logText);
+
+// The application's title from the program file's name: the name up to its first ".", its first
+// character kept as it is and the others in lower case.
+QString ApplicationTitle(const QString& fileName);
+
+// The clock's state: the moment of the last reset, the last tick's elapsed time, the last top
+// and the interval between tops. All times are milliseconds of the clock given.
+class TTopsClock
+{
+public:
+    struct TTick
+    {
+        QString clockText; // what the large clock shows
+        bool top = false;  // the interval has passed: beep and show topText
+        QString topText;   // the elapsed seconds of the top, when there is one
+    };
+
+    explicit TTopsClock(TClock clock);
+
+    // Starts counting from now again; the interval is kept.
+    void Reset();
+    // One tick of the 100 ms timer: measures the elapsed time and decides whether a top happens.
+    TTick Tick();
+
+    qint64 ElapsedTime() const { return m_elapsedTime; }
+    qint64 LastTopTime() const { return m_lastTopTime; }
+    int TopInterval() const { return m_topInterval; }
+    void SetTopInterval(int seconds) { m_topInterval = seconds; }
+
+private:
+    TClock m_clock;
+    qint64 m_startTime = 0;
+    qint64 m_elapsedTime = 0;
+    qint64 m_lastTopTime = 0;
+    int m_topInterval = 0;
+};
+
+} // namespace vavedav
