@@ -200,7 +200,8 @@ void TstMontre::resetClearsTheLogAndKeepsTheInterval()
     QCOMPARE(f.Text("Label2"), QStringLiteral(" 7.30"));
     f.Click("SpeedButton4");
 
-    f.Click("BitBtn1");
+    // "Zéro !" has the focus from the start-up: Enter resets.
+    QTest::keyClick(f.window.focusWidget(), Qt::Key_Return);
     QCOMPARE(f.Text("Label1"), QStringLiteral("00:00:00"));
     QCOMPARE(f.Text("Label2"), QStringLiteral("0.00"));
     QVERIFY(f.Get<QTextEdit>("Memo")->toPlainText().isEmpty());
@@ -213,6 +214,9 @@ void TstMontre::resetClearsTheLogAndKeepsTheInterval()
     QCOMPARE(f.Text("Label2"), QStringLiteral("0.00"));
     f.TickAt(12'400);
     QCOMPARE(f.Text("Label2"), QStringLiteral(" 5.10"));
+
+    f.Click("BitBtn1");
+    QCOMPARE(f.Text("Label2"), QStringLiteral("0.00"));
 }
 
 void TstMontre::typedInterval_data()
