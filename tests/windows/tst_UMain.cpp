@@ -1,0 +1,266 @@
+// The main window over a real settings file: the beep toggle, the interval's clamp, what a
+// showing loads, the background, closing and saving, and the options window it opens.
+#include "UMain.h"
+#include "WindowsFixture.h"
+#include "uOptionsScreen.h"
+#include "uVarduleApp.h"
+#include "uWindowSetting.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+template <typename T> T* Control(const QWidget& window, const QString& name)
+{
+    auto* control = window.findChild<T*>(name);
+    if (control == nullptr)
+        qFatal("no control %s", qPrintable(name));
+    return control;
+}
+
+QList<int> SpinValues(const TMain& main, const QStringList& names)
+{
+    QList<int> values;
+    for (const QString& name : names)
+        values << Control<QSpinBox>(main, name)->value();
+    return values;
+}
+
+const QStringList TotalSpins{u"SpinChour"_s, u"SpinCmin"_s, u"SpinCsec"_s};
+const QStringList IntervalSpins{u"SpinBhour"_s, u"SpinBmin"_s, u"SpinBsec"_s};
+
+} // namespace
+
+class TestMain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void beepToggle_data();
+    void beepToggle();
+    void intervalIsCutToTheTotal_data();
+    void intervalIsCutToTheTotal();
+    void loweringTheTotalLeavesTheInterval();
+    void showingLoadsTheStoredSettings();
+    void backgroundBands();
+    void closingSavesPlaceAndSettings_data();
+    void closingSavesPlaceAndSettings();
+    void contextMenu();
+    void optionsWindowShowsCurrentValuesEachTime();
+
+private:
+    static void CheckBeepState(const TMain& main, bool on);
+};
+
+void TestMain::CheckBeepState(const TMain& main, bool on)
+{
+    auto* toggle = Control<QToolButton>(main, u"BtnActivateBeep"_s);
+    QCOMPARE(!Control<QGroupBox>(main, u"beepbox"_s)->isHidden(), on);
+    QCOMPARE(Control<QWidget>(main, u"cfgpanel"_s)->height(), on ? 158 : 110);
+    QCOMPARE(toggle->isChecked(), on);
+    QCOMPARE(toggle->toolTip(), on ? u"Désactiver les beep"_s : u"Activer les beep"_s);
+    QCOMPARE(toggle->property("Tag").toInt(), on ? 0 : 1);
+    QCOMPARE(bool(Config->BeepActive), on);
+}
+
+void TestMain::beepToggle_data()
+{
+    QTest::addColumn<bool>("startOn");
+    QTest::newRow("stored off") << false;
+    QTest::newRow("stored on") << true;
+}
+
+void TestMain::beepToggle()
+{
+    QFETCH(bool, startOn);
+    TConfigFixture config(startOn ? u"BeepActive=1\n"_s : QString());
+    TMain main;
+    main.show();
+    CheckBeepState(main, startOn);
+
+    auto* toggle = Control<QToolButton>(main, u"BtnActivateBeep"_s);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    CheckBeepState(main, !startOn);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    CheckBeepState(main, startOn);
+}
+
+void TestMain::intervalIsCutToTheTotal_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::newRow("10 min typed, total 5 min")
+        << u"TotalTime=300\nInterBeepTime=0\n"_s << u"SpinBmin"_s << 10 << 300u
+        << QList<int>{0, 5, 0};
+    QTest::newRow("equal to the total") << u"TotalTime=300\nInterBeepTime=0\n"_s << u"SpinBmin"_s
+                                        << 5 << 300u << QList<int>{0, 5, 0};
+    QTest::newRow("2 h typed, total 1 h") << u"TotalTime=3600\nInterBeepTime=30\n"_s
+                                          << u"SpinBhour"_s << 2 << 3600u << QList<int>{1, 0, 0};
+    QTest::newRow("shorter than the total") << u"TotalTime=3725\nInterBeepTime=30\n"_s
+                                            << u"SpinBsec"_s << 45 << 45u << QList<int>{0, 0, 45};
+}
+
+void TestMain::intervalIsCutToTheTotal()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    TConfigFixture config(stored + u"BeepActive=1\n"_s);
+    TMain main;
+    main.show();
+
+    Control<QSpinBox>(main, field)->setValue(value);
+    QTEST(Config->InterBeepTime->Seconds(), "interval");
+    QTEST(SpinValues(main, IntervalSpins), "shown");
+}
+
+void TestMain::loweringTheTotalLeavesTheInterval()
+{
+    TConfigFixture config(u"TotalTime=300\nInterBeepTime=300\n"_s);
+    TMain main;
+    main.show();
+
+    Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(2);
+    QCOMPARE(Config->TotalTime->Seconds(), 120u);
+    QCOMPARE(Config->InterBeepTime->Seconds(), 300u);
+
+    // Shown again after a run: the fields already show these values, nothing is cut.
+    main.hide();
+    main.show();
+    QCOMPARE(Config->InterBeepTime->Seconds(), 300u);
+    QCOMPARE(SpinValues(main, IntervalSpins), (QList<int>{0, 5, 0}));
+
+    // The next interval edit cuts it.
+    Control<QSpinBox>(main, u"SpinBsec"_s)->setValue(1);
+    QCOMPARE(Config->InterBeepTime->Seconds(), 120u);
+}
+
+void TestMain::showingLoadsTheStoredSettings()
+{
+    TConfigFixture config(u"TotalTime=3725\nInterBeepTime=7200\nTypeInc=1\n"_s);
+    TMain main;
+    QCOMPARE(main.windowTitle(), u"Vardule"_s);
+    QCOMPARE(Control<QComboBox>(main, u"Combosens"_s)->currentText(), u"Négatif"_s);
+
+    main.show();
+    QCOMPARE(main.windowTitle(), u"Vardule 4.2"_s);
+    QCOMPARE(SpinValues(main, TotalSpins), (QList<int>{1, 2, 5}));
+    // At start the stored interval, longer than the run, is cut to it while loading.
+    QCOMPARE(Config->InterBeepTime->Seconds(), 3725u);
+    QCOMPARE(SpinValues(main, IntervalSpins), (QList<int>{1, 2, 5}));
+    QCOMPARE(Config->TotalTime->Seconds(), 3725u);
+
+    Control<QComboBox>(main, u"Combosens"_s)->setCurrentIndex(0);
+    QCOMPARE(Config->TypeInc, 0);
+}
+
+void TestMain::backgroundBands()
+{
+    TConfigFixture config;
+    TMain main;
+    main.show();
+    const QImage picture = main.grab().toImage();
+    QCOMPARE(picture.size(), QSize(287, 273));
+    // A column left of every panel: bands of 5 rows from blue 255 down to blue 39.
+    const struct
+    {
+        int row;
+        int blue;
+    } samples[] = {{0, 255}, {4, 255}, {5, 251}, {100, 175}, {269, 43}, {270, 39}, {272, 39}};
+    for (const auto& sample : samples)
+        QCOMPARE(picture.pixelColor(3, sample.row), QColor(0, 0, sample.blue));
+    QCOMPARE(GradientBandHeight(273), 5);
+}
+
+void TestMain::closingSavesPlaceAndSettings_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Fermer") << u"button"_s;
+    QTest::newRow("Esc") << u"escape"_s;
+    QTest::newRow("Ctrl+X") << u"shortcut"_s;
+    QTest::newRow("menu Quitter") << u"menu"_s;
+}
+
+void TestMain::closingSavesPlaceAndSettings()
+{
+    QFETCH(QString, how);
+    TConfigFixture config;
+    TMain main;
+    Config->Application().MainForm = &main;
+    Config->LoadWindowSetting(0);
+    QCOMPARE(main.pos(), QPoint(393, 123));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    main.move(10, 20);
+    Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
+    QCOMPARE(config.Stored(u"TotalTime"_s).toInt(), 300);
+
+    if (how == u"button")
+        QTest::mouseClick(Control<QPushButton>(main, u"BtnClose"_s), Qt::LeftButton);
+    else if (how == u"escape")
+        QTest::keyClick(&main, Qt::Key_Escape);
+    else if (how == u"shortcut")
+        QTest::keyClick(&main, Qt::Key_X, Qt::ControlModifier);
+    else
+        main.findChild<QAction*>(u"MPWontQuitAppl"_s)->trigger();
+
+    QVERIFY(!main.isVisible());
+    QCOMPARE(config.Stored(u"TotalTime"_s).toInt(), 420);
+    const auto rec = TWindowSettingRec::Decode(config.Stored(u"MainWindow"_s).toByteArray());
+    QCOMPARE(rec.Name, u"MainWindow"_s);
+    QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(10, 20));
+    QCOMPARE(rec.Width, 0);
+}
+
+void TestMain::contextMenu()
+{
+    TConfigFixture config;
+    TMain main;
+    QStringList items;
+    for (const QAction* action : main.MainPopup()->actions())
+        items << (action->isSeparator() ? u"-"_s : action->text());
+    QCOMPARE(items, (QStringList{u"&Options"_s, u"&Lancer le Chrono"_s, u"A &Propos"_s, u"-"_s,
+                                 u"Quitter"_s}));
+    QCOMPARE(main.MainPopup()->actions().constLast()->shortcut(),
+             QKeySequence(Qt::CTRL | Qt::Key_X));
+}
+
+void TestMain::optionsWindowShowsCurrentValuesEachTime()
+{
+    TConfigFixture config(u"UserScreenSize=2\n"_s);
+    TMain main;
+    main.show();
+
+    QList<int> shownSizes;
+    TModalWatch<TOptionsScreen> watch([&](TOptionsScreen* options) {
+        auto* sizes = Control<QComboBox>(*options, u"SizeComboBox"_s);
+        shownSizes << sizes->currentIndex();
+        sizes->setCurrentIndex(3);
+        options->close(); // the title bar's close button: nothing saved
+    });
+    main.showOptionScreen();
+    QCOMPARE(Config->UserScreenSize, quint8(3));
+    QCOMPARE(config.Stored(u"UserScreenSize"_s).toInt(), 2);
+    main.showOptionScreen();
+    QCOMPARE(shownSizes, (QList<int>{2, 3}));
+    // Each opening's window is freed once its showing ends.
+    QVERIFY(main.findChildren<TOptionsScreen*>().isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    TVarduleApp app(argc, argv);
+    TestMain test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_UMain.moc"

@@ -1,0 +1,277 @@
+// The options window over a real settings file, on an offscreen screen 1600 pixels wide (a
+// width none of the sizes matches): the picker cancelled, a missing file, switching between the
+// two sounds, choosing a file, the size list and saving.
+#include "UMain.h"
+#include "WindowsFixture.h"
+#include "uOptionsScreen.h"
+#include "uVarduleApp.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+template <typename T> T* Control(const QWidget& window, const QString& name)
+{
+    auto* control = window.findChild<T*>(name);
+    if (control == nullptr)
+        qFatal("no control %s", qPrintable(name));
+    return control;
+}
+
+// What a message box showed before the test closed it.
+struct TBoxSeen
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// A WAV file that exists, in the test's own folder.
+QString MakeSoundFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("RIFF");
+    return path;
+}
+
+} // namespace
+
+class TestOptionsScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void placedUnderTheMainWindowWithItsCaption();
+    void sizeListAndItsHint();
+    void missingFileAtOpening();
+    void cancelledPickerFallsBackSilently();
+    void chosenFileIsShownAndKept();
+    void switchingSoundsShowsEachOnesChoice();
+    void clickingThePathPicksTheEditedSoundsFile();
+    void okSavesEveryChange_data();
+    void okSavesEveryChange();
+
+private:
+    QTemporaryDir FFiles;
+};
+
+void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
+{
+    TConfigFixture config;
+    TMain main;
+    main.show();
+    main.move(50, 100);
+    TOptionsScreen options(&main);
+    QCOMPARE(options.windowTitle(), u"Vardule 4.2 - Ecran d'options"_s);
+    QCOMPARE(options.pos(), QPoint(50, 100 + main.frameGeometry().height() + 4));
+    QCOMPARE(options.size(), QSize(287, 112));
+    QCOMPARE(options.SoundKind(), 0);
+    QVERIFY(Control<QRadioButton>(options, u"rdBtnFinalSound"_s)->isChecked());
+}
+
+void TestOptionsScreen::sizeListAndItsHint()
+{
+    TConfigFixture config(u"UserScreenSize=4\n"_s);
+    TOptionsScreen options(nullptr);
+    auto* sizes = Control<QComboBox>(options, u"SizeComboBox"_s);
+    QStringList names;
+    for (int i = 0; i < sizes->count(); ++i)
+        names << sizes->itemText(i);
+    QCOMPARE(names, (QStringList{u"640x480"_s, u"800x600"_s, u"1024x768"_s, u"1152x864"_s,
+                                 u"1280x1024"_s}));
+    QCOMPARE(sizes->currentIndex(), 4);
+    QCOMPARE(sizes->toolTip(), u"Taille réelle de l'écran: Erreur de mesure !!! pixels"_s);
+    QCOMPARE(ScreenSizeHint(1152), u"Taille réelle de l'écran: 1152x864 pixels"_s);
+
+    sizes->setCurrentIndex(0);
+    QCOMPARE(Config->UserScreenSize, quint8(0));
+}
+
+void TestOptionsScreen::missingFileAtOpening()
+{
+    const QString missing = FFiles.filePath(u"parti.wav"_s);
+    TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + missing + u'\n');
+    TBoxSeen seen;
+    TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->icon()};
+        box->accept();
+    });
+    TOptionsScreen options(nullptr);
+    QCOMPARE(watch.Seen(), 1);
+    QCOMPARE(seen.title, u"Avertissement"_s);
+    QCOMPARE(seen.text, u"Impossible de trouver le fichier \""_s + missing + u"\"."_s);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+
+    QCOMPARE(Config->TypeFinalSound, 0);
+    QCOMPARE(Config->FinalBeepPath, missing);
+    QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentText(), u"Son interne"_s);
+    QVERIFY(Control<QLabel>(options, u"StaticFile"_s)->isHidden());
+}
+
+void TestOptionsScreen::cancelledPickerFallsBackSilently()
+{
+    TConfigFixture config;
+    TOptionsScreen options(nullptr);
+    options.show();
+    QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
+    QCOMPARE(options.SoundKind(), 1);
+
+    int typeWhilePicking = -1;
+    QString pickerTitle;
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
+        typeWhilePicking = Config->TypeBeepSound;
+        pickerTitle = dialog->windowTitle();
+        dialog->reject();
+    });
+    TModalWatch<QMessageBox> boxes([](QMessageBox* box) { box->accept(); });
+    Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
+
+    QCOMPARE(picker.Seen(), 1);
+    QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son des beeps"_s);
+    QCOMPARE(typeWhilePicking, 1);
+    QCOMPARE(boxes.Seen(), 0);
+    QCOMPARE(Config->TypeBeepSound, 0);
+    QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentIndex(), 0);
+    QVERIFY(Control<QLabel>(options, u"StaticFile"_s)->isHidden());
+}
+
+void TestOptionsScreen::chosenFileIsShownAndKept()
+{
+    TConfigFixture config;
+    const QString chosen = MakeSoundFile(FFiles, u"fin.wav"_s);
+    TOptionsScreen options(nullptr);
+    options.show();
+    QString pickerTitle;
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
+        pickerTitle = dialog->windowTitle();
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+    });
+    Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
+
+    QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le Son final"_s);
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, chosen);
+    auto* label = Control<QLabel>(options, u"StaticFile"_s);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), chosen);
+    QCOMPARE(label->toolTip(), chosen);
+}
+
+void TestOptionsScreen::switchingSoundsShowsEachOnesChoice()
+{
+    const QString final = MakeSoundFile(FFiles, u"gong.wav"_s);
+    TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + final +
+                          u"\nTypeBeepSound=0\nIntermediateBeepPath=/nulle/part.wav\n"_s);
+    TModalWatch<QFileDialog> picker([](QFileDialog* dialog) { dialog->reject(); });
+    TOptionsScreen options(nullptr);
+    options.show();
+    auto* types = Control<QComboBox>(options, u"SoundComboBox"_s);
+    auto* label = Control<QLabel>(options, u"StaticFile"_s);
+    QCOMPARE(types->currentIndex(), 1);
+    QCOMPARE(label->text(), final);
+
+    QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
+    QCOMPARE(types->currentIndex(), 0);
+    QVERIFY(label->isHidden());
+    QCOMPARE(label->toolTip(), u"/nulle/part.wav"_s);
+
+    QTest::mouseClick(Control<QRadioButton>(options, u"rdBtnFinalSound"_s), Qt::LeftButton);
+    QCOMPARE(types->currentIndex(), 1);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), final);
+
+    // Neither sound's settings changed, and no picker opened.
+    QCOMPARE(picker.Seen(), 0);
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, final);
+    QCOMPARE(Config->TypeBeepSound, 0);
+    QCOMPARE(Config->IntermediateBeepPath, u"/nulle/part.wav"_s);
+}
+
+void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
+{
+    const QString before = MakeSoundFile(FFiles, u"bip1.wav"_s);
+    const QString after = MakeSoundFile(FFiles, u"bip2.wav"_s);
+    TConfigFixture config(u"TypeBeepSound=1\nIntermediateBeepPath="_s + before + u'\n');
+    TOptionsScreen options(nullptr);
+    options.show();
+    QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
+    auto* label = Control<QLabel>(options, u"StaticFile"_s);
+    QCOMPARE(label->text(), before);
+
+    QString pickerTitle;
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
+        pickerTitle = dialog->windowTitle();
+        dialog->selectFile(after);
+        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+    });
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son des beeps"_s);
+    QCOMPARE(Config->IntermediateBeepPath, after);
+    QCOMPARE(label->text(), after);
+    QCOMPARE(label->toolTip(), after);
+    QCOMPARE(Config->FinalBeepPath, QString());
+}
+
+void TestOptionsScreen::okSavesEveryChange_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("OK") << u"ok"_s << true;
+    QTest::newRow("Enter") << u"enter"_s << true;
+    QTest::newRow("Esc") << u"escape"_s << true;
+    QTest::newRow("title bar's close") << u"close"_s << false;
+}
+
+void TestOptionsScreen::okSavesEveryChange()
+{
+    QFETCH(QString, how);
+    TConfigFixture config(u"UserScreenSize=2\n"_s);
+    TOptionsScreen options(nullptr);
+    int result = -1;
+    TModalWatch<TOptionsScreen> watch([&](TOptionsScreen* shown) {
+        Control<QComboBox>(*shown, u"SizeComboBox"_s)->setCurrentIndex(0);
+        if (how == u"ok")
+            QTest::mouseClick(Control<QPushButton>(*shown, u"BitBtn1"_s), Qt::LeftButton);
+        else if (how == u"enter")
+            QTest::keyClick(shown, Qt::Key_Return);
+        else if (how == u"escape")
+            QTest::keyClick(shown, Qt::Key_Escape);
+        else
+            shown->close();
+    });
+    result = options.exec();
+    QFETCH(bool, saved);
+    QCOMPARE(result, saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(Config->UserScreenSize, quint8(0));
+    QCOMPARE(config.Stored(u"UserScreenSize"_s).toInt(), saved ? 0 : 2);
+}
+
+int main(int argc, char** argv)
+{
+    // An offscreen screen of 1600 x 1200 pixels.
+    QTemporaryDir screens;
+    QFile layout(screens.filePath(u"screens.json"_s));
+    if (!layout.open(QIODevice::WriteOnly))
+        return 1;
+    layout.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1600,
+                     "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    layout.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + layout.fileName().toLocal8Bit());
+
+    TVarduleApp app(argc, argv);
+    TestOptionsScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_uOptionsScreen.moc"

@@ -1,0 +1,206 @@
+#include "UMain.h"
+
+#include "uConfig.h"
+#include "uOptionsScreen.h"
+#include "ui_UMain.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QShowEvent>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The component of a time that a spin field edits, from its Tag: 1 hours, 2 minutes,
+// 3 seconds; -1 for any other Tag.
+int PartOfTag(const QObject* field)
+{
+    const int tag = field != nullptr ? field->property("Tag").toInt() : 0;
+    return tag >= 1 && tag <= 3 ? tag - 1 : -1;
+}
+
+const QString BeepOnHint = u"Désactiver les beep"_s;
+const QString BeepOffHint = u"Activer les beep"_s;
+constexpr int CfgPanelBeepHeight = 158;
+constexpr int CfgPanelHeight = 110;
+
+} // namespace
+
+int GradientBandHeight(int clientHeight)
+{
+    return clientHeight / 64 + 1;
+}
+
+void PaintGradient(QPainter& painter, const QSize& clientSize)
+{
+    const int band = GradientBandHeight(clientSize.height());
+    for (int k = 0; k * band < clientSize.height(); ++k)
+        painter.fillRect(0, k * band, clientSize.width(), band,
+                         QColor(0, 0, std::max(0, 255 - 4 * k)));
+}
+
+TMain::TMain(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::Main>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    move(393, 123);
+    setWindowTitle(Config->AppCaption(2));
+
+    FMainPopup = new QMenu(this);
+    FMainPopup->setObjectName(u"MainPopup"_s);
+    FMainPopup->addAction(ui->MPOptions);
+    FMainPopup->addAction(ui->MPLaunchVardule);
+    FMainPopup->addAction(ui->MPAbout);
+    FMainPopup->addSeparator()->setObjectName(u"N1"_s);
+    FMainPopup->addAction(ui->MPWontQuitAppl);
+    // The menu's shortcut works whenever the window is active, not only while the menu is open.
+    addAction(ui->MPWontQuitAppl);
+
+    ui->Combosens->setCurrentIndex(Config->TypeInc);
+    const bool beepActive = Config->BeepActive;
+    ui->BtnActivateBeep->setChecked(beepActive);
+    ui->BtnActivateBeep->setProperty("Tag", beepActive ? 1 : 0);
+    BtnActivateBeepClick(ui->BtnActivateBeep);
+
+    for (QSpinBox* field : {ui->SpinChour, ui->SpinCmin, ui->SpinCsec})
+        connect(field, &QSpinBox::valueChanged, this, [this, field] { changeTotalTime(field); });
+    for (QSpinBox* field : {ui->SpinBhour, ui->SpinBmin, ui->SpinBsec})
+        connect(field, &QSpinBox::valueChanged, this,
+                [this, field] { changeInterBeepTime(field); });
+    connect(ui->Combosens, &QComboBox::currentIndexChanged, this, &TMain::changeIncrement);
+    connect(ui->BtnActivateBeep, &QToolButton::clicked, this,
+            [this] { BtnActivateBeepClick(ui->BtnActivateBeep); });
+    connect(ui->BtnClose, &QPushButton::clicked, this, &TMain::closeApppl);
+    connect(ui->MPWontQuitAppl, &QAction::triggered, this, &TMain::closeApppl);
+    connect(ui->MPOptions, &QAction::triggered, this, &TMain::showOptionScreen);
+}
+
+TMain::~TMain() = default;
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown by the program (at start, after a run), not merely brought back from the taskbar.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    // Should saving fail, the error is shown and the window stays open, so nothing is lost
+    // without the teacher knowing.
+    event->ignore();
+    FormClose();
+    event->accept();
+}
+
+void TMain::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    PaintGradient(painter, size());
+}
+
+void TMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    FMainPopup->popup(event->globalPos());
+}
+
+void TMain::keyPressEvent(QKeyEvent* event)
+{
+    // Esc presses the window's cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->BtnClose->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TMain::LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
+                      const TTimeVardule& time)
+{
+    // Each field runs its change handler only when the value it shows changes.
+    hours->setValue(time.GetPart(0));
+    minutes->setValue(time.GetPart(1));
+    seconds->setValue(time.GetPart(2));
+}
+
+void TMain::FormShow()
+{
+    setWindowTitle(Config->AppCaption(1));
+    LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *Config->TotalTime);
+    LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
+}
+
+void TMain::FormClose()
+{
+    Config->SaveWindowSetting(0);
+    Config->SaveConfig();
+}
+
+void TMain::closeApppl()
+{
+    close();
+}
+
+void TMain::changeTotalTime(QObject* sender)
+{
+    const int part = PartOfTag(sender);
+    const auto* field = qobject_cast<const QSpinBox*>(sender);
+    if (part < 0 || field == nullptr)
+        return;
+    Config->TotalTime->SetPart(quint8(part), quint8(field->value()));
+}
+
+void TMain::changeInterBeepTime(QObject* sender)
+{
+    const int part = PartOfTag(sender);
+    if (const auto* field = qobject_cast<const QSpinBox*>(sender); part >= 0 && field != nullptr)
+        Config->InterBeepTime->SetPart(quint8(part), quint8(field->value()));
+    // An interval longer than the run is cut to the run.
+    if (Config->TotalTime->Seconds() < Config->InterBeepTime->Seconds()) {
+        Config->InterBeepTime->SetSeconds(Config->TotalTime->Seconds());
+        LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
+    }
+}
+
+void TMain::changeIncrement()
+{
+    Config->SetTypeInc(ui->Combosens->currentIndex());
+}
+
+void TMain::BtnActivateBeepClick(QObject* sender)
+{
+    auto* button = qobject_cast<QToolButton*>(sender);
+    if (button == nullptr)
+        return;
+    if (button->property("Tag").toInt() == 1) {
+        ui->beepbox->show();
+        button->setProperty("Tag", 0);
+        ui->cfgpanel->resize(ui->cfgpanel->width(), CfgPanelBeepHeight);
+        button->setToolTip(BeepOnHint);
+    } else {
+        button->setProperty("Tag", 1);
+        ui->beepbox->hide();
+        button->setChecked(false);
+        ui->cfgpanel->resize(ui->cfgpanel->width(), CfgPanelHeight);
+        button->setToolTip(BeepOffHint);
+    }
+    Config->SetBeepActive(!ui->beepbox->isHidden());
+}
+
+void TMain::showOptionScreen()
+{
+    // One window per opening, freed when its modal showing ends, also by an error.
+    const auto options = std::make_unique<TOptionsScreen>(this);
+    options->exec();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class QMenu;
+class QPainter;
+class QSpinBox;
+class TTimeVardule;
+
+namespace Ui {
+class Main;
+}
+
+// Height in pixels of one band of the main window's background for a client area this high.
+int GradientBandHeight(int clientHeight);
+// Paints the main window's background: horizontal bands from the top, pure blue fading by 4
+// levels a band.
+void PaintGradient(QPainter& painter, const QSize& clientSize);
+
+// Vardule's main window: the duration of a run, the counting direction and the intermediate
+// beeps, edited straight into Config. It opens the run control bar, the options window and the
+// about box; closing it saves its place and every setting, and ends the program.
+class TMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMain(QWidget* owner = nullptr);
+    ~TMain() override;
+
+    QMenu* MainPopup() const { return FMainPopup; }
+
+public Q_SLOTS:
+    void FormShow();
+    void FormClose();
+    void closeApppl();
+    // The sender is one of the spin fields; its Tag (1, 2, 3) picks hours, minutes or seconds.
+    void changeTotalTime(QObject* sender);
+    void changeInterBeepTime(QObject* sender);
+    void changeIncrement();
+    // The sender is the beep toggle, whose Tag says what this click does (1 show, 0 hide).
+    void BtnActivateBeepClick(QObject* sender);
+    void showOptionScreen();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Shows the values of a time in three spin fields, hours, minutes and seconds.
+    static void LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
+                          const TTimeVardule& time);
+
+    std::unique_ptr<Ui::Main> ui;
+    QMenu* FMainPopup = nullptr;
+};

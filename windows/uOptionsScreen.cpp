@@ -1,0 +1,185 @@
+#include "uOptionsScreen.h"
+
+#include "uConfig.h"
+#include "ui_uOptionsScreen.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSignalBlocker>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int ScreenWidths[] = {640, 800, 1024, 1152, 1280};
+
+int PrimaryScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().width() : 0;
+}
+
+} // namespace
+
+int ScreenSizeIndex(int screenWidth)
+{
+    for (int i = 0; i < int(std::size(ScreenWidths)); ++i) {
+        if (ScreenWidths[i] == screenWidth)
+            return i;
+    }
+    return int(ScreenSizeNames.size()) - 1;
+}
+
+QString ScreenSizeHint(int screenWidth)
+{
+    return u"Taille réelle de l'écran: %1 pixels"_s.arg(
+        ScreenSizeNames.at(size_t(ScreenSizeIndex(screenWidth))));
+}
+
+TOptionsScreen::TOptionsScreen(QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::OptionsScreen>())
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    if (owner != nullptr)
+        setWindowTitle(owner->windowTitle() + u" - Ecran d'options"_s);
+
+    for (const QString& name : SoundTypeNames)
+        ui->SoundComboBox->addItem(name);
+    SelectType(Config->TypeFinalSound);
+
+    connect(ui->rdBtnFinalSound, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            SelectSound(ui->rdBtnFinalSound);
+    });
+    connect(ui->rBtnBeepSound, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            SelectSound(ui->rBtnBeepSound);
+    });
+    connect(ui->SoundComboBox, &QComboBox::currentIndexChanged, this,
+            &TOptionsScreen::ChangeTypeSound);
+    connect(ui->SizeComboBox, &QComboBox::currentIndexChanged, this,
+            &TOptionsScreen::ChangeScreenSize);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TOptionsScreen::CloseOptionsScreen);
+    ui->StaticFile->installEventFilter(this);
+
+    ui->rdBtnFinalSound->setChecked(true);
+
+    if (owner != nullptr) {
+        const QRect main = owner->frameGeometry();
+        move(main.left(), main.top() + main.height() + 4);
+    }
+
+    {
+        const QSignalBlocker programChoice(ui->SizeComboBox);
+        for (int i = 0; i < 5; ++i)
+            ui->SizeComboBox->addItem(ScreenSizeNames.at(size_t(i)));
+        ui->SizeComboBox->setCurrentIndex(Config->UserScreenSize);
+    }
+    ui->SizeComboBox->setToolTip(ScreenSizeHint(PrimaryScreenWidth()));
+}
+
+TOptionsScreen::~TOptionsScreen() = default;
+
+const QString& TOptionsScreen::CurrentPath() const
+{
+    return FSoundKind == 0 ? Config->FinalBeepPath : Config->IntermediateBeepPath;
+}
+
+void TOptionsScreen::SetCurrentType(int type)
+{
+    if (FSoundKind == 0)
+        Config->SetTypeFinalSound(type);
+    else
+        Config->SetTypeBeepSound(type);
+}
+
+void TOptionsScreen::SelectType(int index)
+{
+    // A choice made by the program, not by the user: ChangeTypeSound does not run for it.
+    const QSignalBlocker programChoice(ui->SoundComboBox);
+    ui->SoundComboBox->setCurrentIndex(index);
+}
+
+QWidget* TOptionsScreen::MessageParent()
+{
+    return isVisible() || parentWidget() == nullptr ? this : parentWidget();
+}
+
+void TOptionsScreen::SelectSound(QObject* sender)
+{
+    FSoundKind = sender->property("Tag").toInt();
+    SelectType(FSoundKind == 0 ? Config->TypeFinalSound : Config->TypeBeepSound);
+    ChangeTypeSound();
+}
+
+void TOptionsScreen::ChangeTypeSound()
+{
+    const int index = ui->SoundComboBox->currentIndex();
+    ui->StaticFile->setVisible(index != 0);
+    SetCurrentType(index);
+    ui->StaticFile->setText(CurrentPath());
+    if (index == 1) {
+        const QString path = ui->StaticFile->text();
+        const bool missing = !path.isEmpty() && !QFileInfo(path).isFile();
+        if (missing) {
+            QMessageBox warning(QMessageBox::Warning, u"Avertissement"_s,
+                                u"Impossible de trouver le fichier \"%1\"."_s.arg(path),
+                                QMessageBox::Ok, MessageParent());
+            warning.exec();
+        }
+        if (path.isEmpty() || missing) {
+            ui->StaticFile->hide();
+            SelectType(0);
+            SetCurrentType(0);
+        }
+    }
+    ui->StaticFile->setToolTip(ui->StaticFile->text());
+}
+
+void TOptionsScreen::WantSelectFile()
+{
+    Config->SelectSoundFile(FSoundKind);
+    ui->StaticFile->setText(CurrentPath());
+    ui->StaticFile->setToolTip(CurrentPath());
+}
+
+void TOptionsScreen::ChangeScreenSize()
+{
+    const int index = ui->SizeComboBox->currentIndex();
+    if (index >= 0)
+        Config->UserScreenSize = quint8(index);
+}
+
+void TOptionsScreen::CloseOptionsScreen()
+{
+    Config->SaveConfig();
+    accept();
+}
+
+bool TOptionsScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->StaticFile && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        ui->StaticFile->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+        WantSelectFile();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOptionsScreen::keyPressEvent(QKeyEvent* event)
+{
+    // Esc, like Enter, is OK: the choices are saved.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->BitBtn1->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

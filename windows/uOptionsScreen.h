@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <memory>
+
+namespace Ui {
+class OptionsScreen;
+}
+
+// The names of the two sound types; the index is the value of TypeFinalSound and TypeBeepSound.
+inline const std::array<QString, 2> SoundTypeNames{QStringLiteral("Son interne"),
+                                                   QStringLiteral("Son issu d'un fichier")};
+// The screen sizes offered, by UserScreenSize, and the name of a width that is none of them.
+inline const std::array<QString, 6> ScreenSizeNames{
+    QStringLiteral("640x480"),   QStringLiteral("800x600"),
+    QStringLiteral("1024x768"),  QStringLiteral("1152x864"),
+    QStringLiteral("1280x1024"), QStringLiteral("Erreur de mesure !!!")};
+
+// The index in ScreenSizeNames of a screen this many pixels wide: 0..4, or 5 for another width.
+int ScreenSizeIndex(int screenWidth);
+// The size list's hint for a screen this many pixels wide.
+QString ScreenSizeHint(int screenWidth);
+
+// The options window: the final sound and the intermediate beep, each the built-in sound or a
+// WAV file, the chosen sound played on demand, and the screen size the display takes. Every
+// choice goes straight into Config; OK also saves the settings.
+class TOptionsScreen : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Placed 4 pixels under the main window `owner`. With a file type whose file is missing,
+    // the warning is shown here already, before the window is.
+    explicit TOptionsScreen(QWidget* owner);
+    ~TOptionsScreen() override;
+
+    // The sound being edited: 0 the final sound, 1 the beep sound.
+    int SoundKind() const { return FSoundKind; }
+
+public Q_SLOTS:
+    // The sender is one of the two radio buttons; its Tag is the sound to edit.
+    void SelectSound(QObject* sender);
+    void ChangeTypeSound();
+    void WantSelectFile();
+    void ChangeScreenSize();
+    void CloseOptionsScreen();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The stored path of the sound being edited.
+    const QString& CurrentPath() const;
+    void SetCurrentType(int type);
+    void SelectType(int index);
+    QWidget* MessageParent();
+
+    std::unique_ptr<Ui::OptionsScreen> ui;
+    int FSoundKind = 0;
+};
