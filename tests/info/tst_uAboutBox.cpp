@@ -120,6 +120,7 @@ private Q_SLOTS:
     void malformedCursorPattern();
     void pictureAndRelease();
     void escapeCloses();
+    void listHandsFocusToOk();
     void showAbout();
     void showAboutWithoutVersionData();
 };
@@ -573,6 +574,19 @@ void TestAboutBox::escapeCloses()
     QVERIFY(box.Picture() != nullptr);
     box.ReleasePicture();
     QCOMPARE(box.Picture(), nullptr);
+}
+
+void TestAboutBox::listHandsFocusToOk()
+{
+    TAboutFixture data(true, false);
+    TProgramFolder folder;
+    TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    QCOMPARE(QApplication::focusWidget(), box.OkButton); // the list is first, yet OK has it
+    box.InfoMemo->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(QApplication::focusWidget(), box.OkButton);
 }
 
 void TestAboutBox::showAbout()
