@@ -56,6 +56,9 @@ public:
 
     static QString KeyName(TInfoPreDef key);
 
+    // Shows the modal about box for this program with the note lines; returns when it closes.
+    void ShowAbout() const;
+
 private:
     void ReadVersionInfo(const TVersionResource* resource);
     const QString& StringAt(int index) const;

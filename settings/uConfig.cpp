@@ -71,20 +71,22 @@ void TConfig::DefineFields()
 
 void TConfig::SetTypeFinalSound(qint32 value)
 {
-    if (value == TypeFinalSound)
-        return;
-    TypeFinalSound = value;
-    if (value == 1)
-        SelectSoundFile(0);
+    ChangeSoundType(TypeFinalSound, value, 0);
 }
 
 void TConfig::SetTypeBeepSound(qint32 value)
 {
-    if (value == TypeBeepSound)
+    ChangeSoundType(TypeBeepSound, value, 1);
+}
+
+void TConfig::ChangeSoundType(qint32& type, qint32 value, qint32 kind)
+{
+    if (value == type)
         return;
-    TypeBeepSound = value;
+    // The type is kept even when the picker is cancelled: the old path then stays.
+    type = value;
     if (value == 1)
-        SelectSoundFile(1);
+        SelectSoundFile(kind);
 }
 
 void TConfig::SelectSoundFile(qint32 kind)

@@ -42,6 +42,7 @@ protected:
 
 private:
     void Initialise();
+    void ChangeSoundType(qint32& type, qint32 value, qint32 kind);
 
     int FPrimaryScreenWidth = 0;
 };

@@ -21,13 +21,23 @@ void TstWarningSound::playsWithoutWaitingAndIsHeard()
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         QSKIP("needs the test sound server (scripts/test or scripts/services.sh)");
 
+    constexpr int BytesPerSecond = 22050 * 2;
     QProcess recorder;
+    QByteArray pcm;
+    connect(&recorder, &QProcess::readyReadStandardOutput, this,
+            [&] { pcm += recorder.readAllStandardOutput(); });
     recorder.start(QStringLiteral("parec"),
                    {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
                     QStringLiteral("test.monitor"), QStringLiteral("--format=s16le"),
                     QStringLiteral("--channels=1"), QStringLiteral("--rate=22050")});
     QVERIFY2(recorder.waitForStarted(), qPrintable(recorder.errorString()));
-    QTest::qWait(300);
+    auto stop = qScopeGuard([&recorder] {
+        recorder.kill();
+        recorder.waitForFinished();
+    });
+    // The recording runs before the sound starts.
+    QTRY_VERIFY_WITH_TIMEOUT(pcm.size() >= BytesPerSecond / 10, 10000);
+    const qsizetype soundStart = pcm.size() & ~qsizetype(1);
 
     TWarningSound sound;
     QElapsedTimer call;
@@ -36,14 +46,13 @@ void TstWarningSound::playsWithoutWaitingAndIsHeard()
     // Started, not played to its end: the call comes back long before the sound is over.
     QVERIFY2(call.elapsed() < 250, qPrintable(QString::number(call.elapsed())));
 
-    QTest::qWait(1500);
+    QTRY_VERIFY_WITH_TIMEOUT(pcm.size() - soundStart >= BytesPerSecond * 3 / 2, 10000);
     ::kill(static_cast<pid_t>(recorder.processId()), SIGINT); // SIGINT flushes the last buffer
     QVERIFY(recorder.waitForFinished(5000));
-    const QByteArray pcm = recorder.readAllStandardOutput();
-    QVERIFY2(pcm.size() > 4410, qPrintable(QString::number(pcm.size())));
+    pcm += recorder.readAllStandardOutput();
 
     int loudest = 0;
-    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+    for (qsizetype i = soundStart; i + 1 < pcm.size(); i += 2)
         loudest = qMax(loudest, qAbs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
     QVERIFY2(loudest > 1000, qPrintable(QStringLiteral("peak %1").arg(loudest)));
 }

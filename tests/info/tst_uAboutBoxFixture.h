@@ -1,0 +1,46 @@
+#pragma once
+
+#include "uInfoVersion.h"
+#include "uVersionData.h"
+
+#include <QString>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+// Version data for the about box's tests: Vardule's own, with the mail and web-site strings
+// present or not, and a fixed host system.
+struct TAboutFixture : TVersionOwner
+{
+    bool beta = false;
+    bool Beta() const override { return beta; }
+
+    TVersionResource resource = VarduleVersionResource();
+    std::unique_ptr<TInfoVersion> info;
+
+    static QString Key(const char* name)
+    {
+        return u"\\StringFileInfo\\040C04E4\\"_s + QLatin1String(name);
+    }
+
+    static TOSVersion WindowsNT(const QString& servicePack = QString())
+    {
+        TOSVersion os;
+        os.MajorVersion = 5;
+        os.MinorVersion = 0;
+        os.BuildNumber = 2195;
+        os.PlatformId = 2;
+        os.ServicePack = servicePack;
+        return os;
+    }
+
+    TAboutFixture(bool withMail, bool withUrl, const TOSVersion& os)
+    {
+        if (!withMail)
+            resource.Strings.remove(Key("eMail"));
+        if (withUrl)
+            resource.Strings.insert(Key("URL"), u"https://norvane.example/vardule"_s);
+        info = std::make_unique<TInfoVersion>(this, &resource, os);
+    }
+    TAboutFixture(bool withMail, bool withUrl) : TAboutFixture(withMail, withUrl, WindowsNT()) {}
+};
