@@ -82,6 +82,7 @@ TMain::TMain(QWidget* owner)
     connect(ui->BtnClose, &QPushButton::clicked, this, &TMain::closeApppl);
     connect(ui->MPWontQuitAppl, &QAction::triggered, this, &TMain::closeApppl);
     connect(ui->MPOptions, &QAction::triggered, this, &TMain::showOptionScreen);
+    connect(ui->MPAbout, &QAction::triggered, this, &TMain::showAboutBox);
 }
 
 TMain::~TMain() = default;
@@ -203,4 +204,9 @@ void TMain::showOptionScreen()
     // One window per opening, freed when its modal showing ends, also by an error.
     const auto options = std::make_unique<TOptionsScreen>(this);
     options->exec();
+}
+
+void TMain::showAboutBox()
+{
+    Config->VersionInfo().ShowAbout();
 }

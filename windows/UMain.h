@@ -42,6 +42,7 @@ public Q_SLOTS:
     // The sender is the beep toggle, whose Tag says what this click does (1 show, 0 hide).
     void BtnActivateBeepClick(QObject* sender);
     void showOptionScreen();
+    void showAboutBox();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 // showing loads, the background, closing and saving, and the options window it opens.
 #include "UMain.h"
 #include "WindowsFixture.h"
+#include "uAboutBox.h"
 #include "uOptionsScreen.h"
 #include "uVarduleApp.h"
 #include "uWindowSetting.h"
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void closingSavesPlaceAndSettings();
     void contextMenu();
     void optionsWindowShowsCurrentValuesEachTime();
+    void aboutBoxFromTheMenu();
 
 private:
     static void CheckBeepState(const TMain& main, bool on);
@@ -255,6 +257,20 @@ void TestMain::optionsWindowShowsCurrentValuesEachTime()
     QCOMPARE(shownSizes, (QList<int>{2, 3}));
     // Each opening's window is freed once its showing ends.
     QVERIFY(main.findChildren<TOptionsScreen*>().isEmpty());
+}
+
+void TestMain::aboutBoxFromTheMenu()
+{
+    TConfigFixture config;
+    TMain main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    TModalWatch<TAboutBox> watch([](TAboutBox* box) { box->close(); });
+    main.findChild<QAction*>(u"MPAbout"_s)->trigger();
+    QCOMPARE(watch.Seen(), 1);
+    main.findChild<QAction*>(u"MPAbout"_s)->trigger();
+    QCOMPARE(watch.Seen(), 2);
+    QVERIFY(main.findChildren<TAboutBox*>().isEmpty());
 }
 
 int main(int argc, char** argv)
