@@ -57,9 +57,9 @@ TBltBitmap::TBltBitmap(QSize size) : QImage(size, QImage::Format_RGB32)
     setDotsPerMeterY(DotsPerMeter96);
 }
 
-void TBltBitmap::MakeLike(const QImage& templateBitmap)
+void TBltBitmap::MakeLike(const QPaintDevice& templateDevice)
 {
-    *this = TBltBitmap(templateBitmap.size());
+    *this = TBltBitmap(QSize(templateDevice.width(), templateDevice.height()));
     fill(WindowFrameColor());
 }
 
@@ -123,7 +123,7 @@ QImage TCustomGaugeEx::Picture() const
 {
     // The layer starts black; whatever lies outside the bar area stays black and frames it.
     TBltBitmap layer;
-    layer.MakeLike(TBltBitmap(size()));
+    layer.MakeLike(*this);
     layer.fill(Qt::black);
     QRect area = rect();
     if (FFrameStyle == TFrameStyle::Single)
@@ -155,26 +155,32 @@ void TCustomGaugeEx::DrawBar(QImage& layer, const QRect& area) const
 
 void TCustomGaugeEx::DrawPercent(QImage& layer, const QRect& area) const
 {
-    TBltBitmap text;
-    text.MakeLike(layer);
-    text.fill(Qt::black);
-
     const QString percent = QString::number(Percent()) + u'%';
     // Plain white glyphs on black, so the exclusive-or below gives exact complements.
     QFont glyphs = font();
     glyphs.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(glyphs, &layer);
+    const int x = (area.width() + 1 - metrics.horizontalAdvance(percent)) / 2;
+    const int y = (area.height() + 1 - metrics.height()) / 2;
+    // Only the text's box needs a layer of its own: elsewhere it would be black, which the
+    // exclusive-or leaves unchanged.
+    const QRect box =
+        QRect(x, y, metrics.horizontalAdvance(percent), metrics.height()).intersected(area);
+    if (box.isEmpty())
+        return;
+
+    TBltBitmap text(box.size());
+    text.fill(Qt::black);
     {
         QPainter painter(&text);
         painter.setFont(glyphs);
         painter.setPen(Qt::white);
-        painter.setClipRect(area);
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int x = (area.width() + 1 - metrics.horizontalAdvance(percent)) / 2;
-        const int y = (area.height() + 1 - metrics.height()) / 2;
+        painter.translate(-box.topLeft());
+        painter.setClipRect(box);
         painter.drawText(QPoint(x, y + metrics.ascent()), percent);
     }
 
     QPainter painter(&layer);
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.drawImage(QPoint(0, 0), text);
+    painter.drawImage(box.topLeft(), text);
 }

@@ -36,7 +36,7 @@ public:
     explicit TBltBitmap(QSize size);
 
     // Takes the template's size and fills the whole layer with the window-frame colour.
-    void MakeLike(const QImage& templateBitmap);
+    void MakeLike(const QPaintDevice& templateDevice);
 };
 
 // The horizontal progress bar: coloured by quarters, with the percentage written across it in

@@ -48,6 +48,7 @@ private slots:
     void fitFont();
     void minimumIsIgnored();
     void settersRepaintOnlyChanges();
+    void layerTakesTemplate();
 };
 
 void TGaugeExTest::percentAndFill_data()
@@ -279,6 +280,21 @@ void TGaugeExTest::settersRepaintOnlyChanges()
         QVERIFY2(paints.Count == 1, name);
     }
     QCOMPARE(PixelAt(gauge.grab().toImage(), 5, 5), 0xFF000000u | Green);
+}
+
+// A layer copies its template's size, starts in the window-frame colour and measures text at
+// 96 dots per inch whatever the screen, so a point size gives the same pixels everywhere.
+void TGaugeExTest::layerTakesTemplate()
+{
+    QImage templateImage(31, 17, QImage::Format_ARGB32);
+    templateImage.setDotsPerMeterX(5000);
+    templateImage.fill(Qt::white);
+    TBltBitmap layer;
+    layer.MakeLike(templateImage);
+    QCOMPARE(layer.size(), QSize(31, 17));
+    QCOMPARE(layer.logicalDpiY(), 96);
+    QCOMPARE(PixelAt(layer, 0, 0), Black);
+    QCOMPARE(PixelAt(layer, 30, 16), Black);
 }
 
 QTEST_MAIN(TGaugeExTest)
