@@ -1,6 +1,6 @@
 #include "uSound.h"
 
-#include "uSoundCue.h"
+#include "uConfig.h"
 #include "uSoundPlayer.h"
 #include "uVarduleError.h"
 
@@ -40,12 +40,14 @@ void PreloadSoundCues()
     SoundPlayer();
 }
 
+// The settings are read here, on the user-interface thread that owns them; the file is looked
+// at and played on the sound thread.
 void PlayFinalSound()
 {
-    SoundPlayer().Play(FinalSoundCue());
+    SoundPlayer().Play(Config->TypeFinalSound, Config->FinalBeepPath, TBuiltInSound::Final);
 }
 
 void PlayBeepSound()
 {
-    SoundPlayer().Play(BeepSoundCue());
+    SoundPlayer().Play(Config->TypeBeepSound, Config->IntermediateBeepPath, TBuiltInSound::Beep);
 }

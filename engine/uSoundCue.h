@@ -2,6 +2,7 @@
 
 #include "uWaveFile.h"
 
+#include <QMetaType>
 #include <QString>
 
 // The two sounds built into the program.
@@ -39,3 +40,6 @@ TSoundCue ChooseSoundCue(qint32 type, const QString& path, TBuiltInSound builtIn
 // The cues of a run, from the current settings of Config.
 TSoundCue FinalSoundCue();
 TSoundCue BeepSoundCue();
+
+Q_DECLARE_METATYPE(TBuiltInSound)
+Q_DECLARE_METATYPE(TSoundCue)

@@ -1,56 +1,44 @@
 #pragma once
 
 #include "uSoundCue.h"
-#include "uWarningSound.h"
 
-#include <QDateTime>
 #include <QObject>
-#include <QPointer>
-#include <QSoundEffect>
-#include <QTemporaryFile>
+#include <QThread>
 #include <array>
-#include <memory>
 
-// Plays the sound cues, one at a time: starting a cue cuts off the one playing, and the new
-// one plays once from its start. The built-in clips are loaded when the player is made; a file
-// is loaded when its cue first plays and kept while its path, date and size stay the same; it
-// plays from a private copy that ends in a little silence (see TrailingSilenceMs). A cue
-// that cannot be played gives the desktop's warning sound instead, and nothing else.
-// Lives on the user-interface thread; Play returns at once.
+class TSoundOutput;
+
+// Plays the sound cues without holding up the caller: the calls only hand the cue over to the
+// sound output, which works on a thread of its own and plays one cue at a time (a new cue cuts
+// off the one playing). Made and used on the user-interface thread.
 class TSoundPlayer : public QObject
 {
     Q_OBJECT
 
 public:
+    // Starts the sound thread, which loads the built-in clips at once.
     explicit TSoundPlayer(QObject* parent = nullptr);
+    // Stops whatever plays and ends the sound thread.
     ~TSoundPlayer() override;
+    TSoundPlayer(const TSoundPlayer&) = delete;
+    TSoundPlayer& operator=(const TSoundPlayer&) = delete;
 
-    void Play(const TSoundCue& cue);
+    // Plays the cue for a sound setting: type 0 the built-in sound, otherwise the WAV file at
+    // path, or the warning sound when it cannot be played.
+    void Play(qint32 type, const QString& path, TBuiltInSound builtIn);
     // Cuts off whatever cue is playing.
     void Stop();
 
-    // The loaded clip of a built-in sound.
-    const QSoundEffect& BuiltInEffect(TBuiltInSound sound) const;
-    // The clip of the cue that plays now or is about to, or nullptr (none, or the warning).
-    const QSoundEffect* Current() const { return FCurrent; }
+    // Whether a built-in clip has been loaded, as far as this thread has heard.
+    bool BuiltInLoaded(TBuiltInSound sound) const;
 
 signals:
+    void BuiltInLoadedChanged(TBuiltInSound sound, bool ok);
     // A cue could not be played and the warning sound was started in its place.
     void WarningPlayed(const TSoundCue& cue);
 
 private:
-    QSoundEffect* FileEffect(const QString& path);
-    void Start(QSoundEffect* effect, const TSoundCue& cue);
-    void PlayWarning(const TSoundCue& cue);
-    void EffectStatusChanged(QSoundEffect* effect);
-
-    std::array<QSoundEffect*, 2> FBuiltIn{};   // children, indexed by TBuiltInSound
-    QPointer<QSoundEffect> FFile;              // child: the last file played
-    std::unique_ptr<QTemporaryFile> FFileCopy; // what FFile plays
-    QString FFilePath;
-    QDateTime FFileModified;
-    qint64 FFileSize = -1;
-    QPointer<QSoundEffect> FCurrent;
-    TSoundCue FCurrentCue;
-    TWarningSound FWarning;
+    QThread FThread;
+    TSoundOutput* FOutput; // lives on FThread; deleted by this object once the thread has ended
+    std::array<bool, 2> FLoaded{};
 };

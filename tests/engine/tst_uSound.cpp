@@ -5,6 +5,7 @@
 #include "uProgramEnvironment.h"
 #include "uSound.h"
 #include "uSoundCue.h"
+#include "uSoundOutput.h"
 #include "uSoundPlayer.h"
 #include "uVarduleError.h"
 #include "uVersionData.h"
@@ -26,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TWaveProblem)
 Q_DECLARE_METATYPE(TCueKind)
-Q_DECLARE_METATYPE(TBuiltInSound)
 
 namespace {
 
@@ -275,7 +275,7 @@ void TestSound::clipsLoadInThePlayer()
     // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte.
     const TSoundPlayer& player = SoundPlayer();
     for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
-        QTRY_COMPARE_WITH_TIMEOUT(player.BuiltInEffect(sound).status(), QSoundEffect::Ready, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.BuiltInLoaded(sound), 10000);
 }
 
 void TestSound::waveHeader_data()
@@ -420,10 +420,9 @@ void TestSound::warningInPlaceOfUnplayableFile()
     Config->FinalBeepPath = FDir->filePath(u"gone.wav"_s);
     QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
     PlayFinalSound();
-    // Decided on the spot: the warning starts before the call returns, and nothing else plays.
-    QCOMPARE(warned.count(), 1);
+    QTRY_COMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
-    QCOMPARE(SoundPlayer().Current(), nullptr);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, Config->FinalBeepPath);
 }
 
 void TestSound::fileGoneAfterTheCheck()
@@ -435,11 +434,12 @@ void TestSound::fileGoneAfterTheCheck()
     QCOMPARE(cue.Kind, TCueKind::File);
     QVERIFY(QFile::remove(path));
 
-    QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
-    SoundPlayer().Play(cue);
+    TSoundOutput output;
+    QSignalSpy warned(&output, &TSoundOutput::WarningPlayed);
+    output.Play(cue);
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, path);
-    QCOMPARE(SoundPlayer().Current(), nullptr);
+    QCOMPARE(output.Current(), nullptr);
 }
 
 void TestSound::playedCopy_data()

@@ -197,8 +197,7 @@ void TestSoundE2E::initTestCase()
              "needs the sound server that scripts/test starts (scripts/services.sh)");
     PreloadSoundCues();
     for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
-        QTRY_COMPARE_WITH_TIMEOUT(SoundPlayer().BuiltInEffect(sound).status(), QSoundEffect::Ready,
-                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundPlayer().BuiltInLoaded(sound), 10000);
 }
 
 void TestSoundE2E::init()
