@@ -15,7 +15,10 @@
 #include <QtEndian>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -55,22 +58,38 @@ QByteArray ToneWave()
     return wav;
 }
 
+// Processor time used by the calling thread, in microseconds.
+double ThreadCpuMicroseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+void PrintFigures(const char* name, const char* kind, std::vector<double>& us)
+{
+    std::sort(us.begin(), us.end());
+    std::printf("%-44s %-4s median %8.1f us  p90 %8.1f us  max %8.1f us  (%zu calls)\n", name, kind,
+                us[us.size() / 2], us[us.size() * 9 / 10], us.back(), us.size());
+}
+
 // Times `rounds` calls of cue, letting the event loop run `gapMs` after each, and prints the
-// median, 90th percentile and largest time in microseconds.
+// median, 90th percentile and largest time in microseconds: "wall" is how long the call held
+// the thread, "cpu" the processor time it used (the rest is waiting for a processor).
 void Measure(const char* name, const std::function<void()>& cue, int rounds, int gapMs)
 {
-    std::vector<double> us;
-    us.reserve(std::size_t(rounds));
+    std::vector<double> wall, cpu;
     for (int i = 0; i < rounds; ++i) {
+        const double cpuStart = ThreadCpuMicroseconds();
         const auto start = std::chrono::steady_clock::now();
         cue();
         const auto end = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        cpu.push_back(ThreadCpuMicroseconds() - cpuStart);
+        wall.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         Pump(gapMs);
     }
-    std::sort(us.begin(), us.end());
-    std::printf("%-44s median %8.1f us   p90 %8.1f us   max %8.1f us   (%d calls)\n", name,
-                us[us.size() / 2], us[us.size() * 9 / 10], us.back(), rounds);
+    PrintFigures(name, "wall", wall);
+    PrintFigures(name, "cpu", cpu);
 }
 
 } // namespace
