@@ -24,14 +24,6 @@ TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail, bool has
     return layout;
 }
 
-QString ApplicationTitle(const QString& programFilePath)
-{
-    const QString name = QFileInfo(programFilePath).fileName();
-    const qsizetype dot = name.indexOf(u'.');
-    const QString base = dot < 0 ? name : name.left(dot);
-    return base.left(1) + base.mid(1).toLower();
-}
-
 bool IsRegistered(const QString& info)
 {
     return info != TInfoVersion::InfoNotRegistered;

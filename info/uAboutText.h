@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uProgramName.h"
+
 #include <QByteArray>
 #include <QRect>
 #include <QString>
@@ -25,10 +27,6 @@ inline constexpr int AboutAddressLineHeight = 16;
 // titleWidth: the application title in the title font; creditWidth: the credit line in the
 // body font.
 TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail, bool hasUrl);
-
-// The application's title from its program file: the name up to its first ".", the first
-// character as in the file name, every following letter in lower case.
-QString ApplicationTitle(const QString& programFilePath);
 
 // Whether a version string holds a value ("Info not registered" does not).
 bool IsRegistered(const QString& info);

@@ -1,7 +1,8 @@
 #include "uProgramEnvironment.h"
 
+#include "uProgramName.h"
+
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -18,13 +19,10 @@ TProgramEnvironment TProgramEnvironment::Current()
 
 QString TApplicationInfo::BaseName() const
 {
-    const QString name = QFileInfo(ExeName).fileName();
-    const qsizetype dot = name.indexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
+    return ProgramBaseName(ExeName);
 }
 
 QString TApplicationInfo::Title() const
 {
-    const QString base = BaseName();
-    return base.left(1) + base.mid(1).toLower();
+    return ApplicationTitle(ExeName);
 }

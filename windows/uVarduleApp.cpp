@@ -1,6 +1,6 @@
 #include "uVarduleApp.h"
 
-#include "uProgramEnvironment.h"
+#include "uProgramName.h"
 #include "uVarduleError.h"
 
 #include <QMessageBox>
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 TVarduleApp::TVarduleApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(TApplicationInfo{applicationFilePath(), {}}.Title());
+    setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
 }
 
 bool TVarduleApp::notify(QObject* receiver, QEvent* event)

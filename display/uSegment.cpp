@@ -1,0 +1,54 @@
+#include "uSegment.h"
+
+#include <QPainter>
+
+QPolygon ScaledShape(TSegmentKind kind, int unit)
+{
+    const TSegmentShape& shape = kind == TSegmentKind::Horizontal ? HorizontalShape : VerticalShape;
+    QPolygon polygon;
+    polygon.reserve(int(shape.size()));
+    for (const TShapePoint& point : shape)
+        polygon << QPoint(point.X * unit, point.Y * unit);
+    return polygon;
+}
+
+QSize SegmentSize(TSegmentKind kind, int unit)
+{
+    return kind == TSegmentKind::Horizontal ? QSize(8 * unit, 2 * unit) : QSize(2 * unit, 8 * unit);
+}
+
+TSegment::TSegment(int unit)
+    : FUnit(unit), FHorizontal(Render(TSegmentKind::Horizontal, unit)),
+      FVertical(Render(TSegmentKind::Vertical, unit))
+{}
+
+const QImage& TSegment::SegmentBitmap(TSegmentKind kind) const
+{
+    return kind == TSegmentKind::Horizontal ? FHorizontal : FVertical;
+}
+
+QImage TSegment::Render(TSegmentKind kind, int unit)
+{
+    QImage picture(SegmentSize(kind, unit), QImage::Format_RGB32);
+    picture.fill(SegmentKeyColor);
+    {
+        // Aliased on purpose: only key, rim and segment colours, so the key comes off cleanly.
+        // The rim on the last row or column falls outside the picture and is clipped.
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(SegmentColor);
+        painter.drawPolygon(ScaledShape(kind, unit));
+    }
+
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb key = SegmentKeyColor.rgb();
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            if (line[x] == key)
+                line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return keyed;
+}

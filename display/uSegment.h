@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPolygon>
+#include <QSize>
+#include <array>
+
+// The two shapes a seven-segment figure is made of.
+enum class TSegmentKind
+{
+    Horizontal = 0,
+    Vertical = 1,
+};
+
+// One corner of a segment's outline, in grid units.
+struct TShapePoint
+{
+    qint8 X;
+    qint8 Y;
+};
+
+using TSegmentShape = std::array<TShapePoint, 6>;
+
+// Elongated hexagons with pointed ends: 8 x 2 units and 2 x 8 units.
+inline constexpr TSegmentShape HorizontalShape{{{1, 1}, {2, 0}, {6, 0}, {7, 1}, {6, 2}, {2, 2}}};
+inline constexpr TSegmentShape VerticalShape{{{1, 0}, {2, 1}, {2, 6}, {1, 7}, {0, 6}, {0, 1}}};
+
+// A lit segment is lime; the segment pictures are keyed on magenta, which is never drawn.
+inline const QColor SegmentColor{0, 255, 0};
+inline const QColor SegmentKeyColor{255, 0, 255};
+
+// The outline of a segment in pixels for a grid unit of `unit` pixels.
+QPolygon ScaledShape(TSegmentKind kind, int unit);
+// The picture size of a segment: 8u x 2u or 2u x 8u.
+QSize SegmentSize(TSegmentKind kind, int unit);
+
+// Rasterises the two segment shapes once for one grid unit; a digit then only copies them.
+class TSegment
+{
+public:
+    explicit TSegment(int unit);
+
+    // The picture of one kind of segment; magenta ground made transparent. Owned here.
+    const QImage& SegmentBitmap(TSegmentKind kind) const;
+    int Unit() const { return FUnit; }
+
+private:
+    static QImage Render(TSegmentKind kind, int unit);
+
+    int FUnit;
+    QImage FHorizontal;
+    QImage FVertical;
+};

@@ -1,0 +1,157 @@
+#include "uWatchChrono.h"
+
+#include "uBoxNumber.h"
+#include "uChronoMessages.h"
+#include "uConfig.h"
+#include "uGaugeEx.h"
+#include "uImage.h"
+#include "uSystemColors.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int WindowFontSize = 50;
+constexpr quint8 DigitValueMask = 0xFF;
+} // namespace
+
+QRect TWatchLayout::ColonSquare(int colon, int dot) const
+{
+    const int top = dot == 0 ? 5 * Unit : 10 * Unit;
+    return QRect(ColonLefts.at(size_t(colon)), top, Unit, Unit);
+}
+
+TWatchLayout WatchLayout(int userScreenSize)
+{
+    const size_t row = size_t(ScreenSizeRow(userScreenSize));
+    TWatchLayout layout;
+    const int u = DigitUnits[row];
+    const int width = TConfig::ScreenWidthOf(int(row));
+    layout.Unit = u;
+    layout.LeftMargin = DigitLeftMargins[row];
+    layout.GaugeHeight = GaugeHeights[row];
+    layout.Window = QRect(0, 0, width, 16 * u + layout.GaugeHeight + 5);
+    layout.Background = QRect(1, 1, width - 2, 16 * u + 2);
+    layout.Gauge = QRect(1, layout.Background.bottom() + 2, width - 2, layout.GaugeHeight);
+
+    // Left to right: a one-unit gap between neighbouring boxes; the gaps after the hours and
+    // after the minutes hold the colons.
+    int x = layout.LeftMargin + 1;
+    for (size_t k = 0; k < layout.Digits.size(); ++k) {
+        layout.Digits[k] = QRect(x, 1, 8 * u, 16 * u);
+        x += 8 * u;
+        if (k == 1 || k == 3)
+            layout.ColonLefts[k / 2] = x;
+        x += u;
+    }
+    return layout;
+}
+
+TWatchChrono::TWatchChrono(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                         Qt::WindowDoesNotAcceptFocus),
+      FLayout(WatchLayout(Config->UserScreenSize))
+{
+    setObjectName(u"WatchChrono"_s);
+    setWindowTitle(u"WatchChrono"_s);
+    setGeometry(FLayout.Window);
+    setFixedSize(FLayout.Window.size());
+
+    // Only a picture to look at: no pointer, no activation, no input.
+    setCursor(Qt::BlankCursor);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setEnabled(false);
+
+    // The margins between and around the children show the button face, whatever the state.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, ButtonFaceColor());
+    colours.setColor(QPalette::WindowText, Qt::white);
+    setPalette(colours);
+    setAutoFillBackground(true);
+
+    FBackground = new TImage(this);
+    FBackground->setGeometry(FLayout.Background);
+    FBackground->Picture().fill(Qt::black);
+
+    FGauge = new TCustomGaugeEx(this);
+    FGauge->setGeometry(FLayout.Gauge);
+    FGauge->SetPosition(0);
+    FGauge->SetBackgroundColor(ButtonFaceColor());
+    FGauge->SetShowPercent(true);
+
+    // The gauge follows the window's font until it fits its own.
+    setFont(QFont(u"Arial"_s, WindowFontSize));
+    FGauge->FitFont();
+    FGauge->SetMinimum(0);
+    FGauge->SetPosition(0);
+    FGauge->SetMaximum(qint32(
+        std::min<quint32>(Config->TotalTime->Seconds(), std::numeric_limits<qint32>::max())));
+
+    for (size_t k = 0; k < FDigits.size(); ++k) {
+        FDigits[k] = new TBoxNumber(this);
+        FDigits[k]->move(FLayout.Digits[k].topLeft());
+    }
+    DrawColon(0);
+    DrawColon(1);
+
+    ResetDigits();
+}
+
+TWatchChrono::~TWatchChrono() = default;
+
+void TWatchChrono::DrawColon(int colon)
+{
+    QPainter painter(&FBackground->Picture());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(255, 0, 0));
+    for (int dot = 0; dot < 2; ++dot) {
+        // An aliased outline covers its rectangle's right column and bottom row: one less keeps
+        // the disc inside its square.
+        painter.drawEllipse(FLayout.ColonSquare(colon, dot).adjusted(0, 0, -1, -1));
+    }
+}
+
+void TWatchChrono::ResetDigits()
+{
+    const bool countingDown = Config->TypeInc != 0;
+    for (size_t k = 0; k < FDigits.size(); ++k)
+        FDigits[k]->SetCurrentNumber(countingDown ? Config->TotalTime->GetDigit(quint8(k)) : 0);
+}
+
+bool TWatchChrono::WndProc(const TChronoMessage& message)
+{
+    switch (message.Message()) {
+    case WM_CHRONO_DIGIT:
+        if (message.WParam() < FDigits.size())
+            FDigits[message.WParam()]->SetCurrentNumber(quint8(message.LParam() & DigitValueMask));
+        return true;
+    case WM_CHRONO_PROGRESS:
+        FGauge->SetPosition(
+            qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TWatchChrono::event(QEvent* event)
+{
+    if (const auto* message = dynamic_cast<const TChronoMessage*>(event)) {
+        if (WndProc(*message))
+            return true;
+    }
+    if (event->type() == QEvent::WindowActivate) {
+        // Should a window manager activate the display anyway, the activation goes back to the
+        // run control bar, which keeps the keyboard.
+        QWidget* owner = parentWidget();
+        if (owner != nullptr && owner->isVisible())
+            owner->activateWindow();
+        return true;
+    }
+    return QWidget::event(event);
+}

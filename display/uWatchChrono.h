@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <array>
+
+class TBoxNumber;
+class TChronoMessage;
+class TCustomGaugeEx;
+class TImage;
+
+// Per screen size (640, 800, 1024, 1152, 1280 wide): the left margin of the first digit and the
+// height of the gauge, in pixels.
+inline constexpr std::array<qint32, 5> DigitLeftMargins{1, 2, 8, 20, 4};
+inline constexpr std::array<quint8, 5> GaugeHeights{50, 63, 80, 90, 100};
+
+// The display window's geometry for one screen size. The window is in screen coordinates, its
+// children in window coordinates, the colons in the background's own coordinates.
+struct TWatchLayout
+{
+    int Unit = 0;
+    int LeftMargin = 0;
+    int GaugeHeight = 0;
+    QRect Window;
+    QRect Background;
+    QRect Gauge;
+    std::array<QRect, 6> Digits;
+    std::array<int, 2> ColonLefts{}; // hours:minutes, minutes:seconds
+
+    // The square holding dot `dot` (0 upper, 1 lower) of colon `colon`, in background pixels.
+    QRect ColonSquare(int colon, int dot) const;
+};
+
+// Computes the layout for a screen-size index; an index outside 0..4 gets the 800-pixel row.
+TWatchLayout WatchLayout(int userScreenSize);
+
+// The big stopwatch display: six seven-segment digits HH:MM:SS with red colons on black and the
+// progress gauge under them, borderless at the top-left corner of the screen, above every other
+// window. It takes no input, never takes the focus and hides the pointer. The tick engine drives
+// it with WM_CHRONO_DIGIT and WM_CHRONO_PROGRESS messages.
+class TWatchChrono : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Builds the window for Config's screen size, total time and direction; does not show it.
+    explicit TWatchChrono(QWidget* owner);
+    ~TWatchChrono() override;
+
+    TCustomGaugeEx* Gauge() const { return FGauge; }
+    TImage* Background() const { return FBackground; }
+    TBoxNumber* Digits(int index) const { return FDigits.at(size_t(index)); }
+    const TWatchLayout& Layout() const { return FLayout; }
+
+    // Shows the picture before a run: 00:00:00 counting up, the total time counting down.
+    void ResetDigits();
+    // Handles one engine message; true when it is one of the display's messages. A digit index
+    // outside 0..5 is ignored; a digit value above 9 raises EVarduleError.
+    bool WndProc(const TChronoMessage& message);
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void DrawColon(int colon);
+
+    TWatchLayout FLayout;
+    TImage* FBackground = nullptr;
+    TCustomGaugeEx* FGauge = nullptr;
+    std::array<TBoxNumber*, 6> FDigits{};
+};

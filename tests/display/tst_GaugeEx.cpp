@@ -1,0 +1,301 @@
+#include "DisplayFixture.h"
+#include "uGaugeEx.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QRgb Black = 0xFF000000;
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Green = 0xFF008000;
+constexpr QRgb Lime = 0xFF00FF00;
+constexpr QRgb Yellow = 0xFFFFFF00;
+constexpr QRgb Red = 0xFFFF0000;
+
+// The gauge under the digits on a 640-pixel display: 638 x 50 with its frame.
+std::unique_ptr<TCustomGaugeEx> MakeGauge(int width, int height, qint32 position, qint32 maximum,
+                                          bool showPercent)
+{
+    auto gauge = std::make_unique<TCustomGaugeEx>(nullptr);
+    gauge->resize(width, height);
+    gauge->SetMaximum(maximum);
+    gauge->SetPosition(position);
+    gauge->SetShowPercent(showPercent);
+    gauge->FitFont();
+    return gauge;
+}
+} // namespace
+
+class TGaugeExTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void percentAndFill_data();
+    void percentAndFill();
+    void fullAtTheEndOfEveryRun();
+    void bands_data();
+    void bands();
+    void fillEdges_data();
+    void fillEdges();
+    void invertedText_data();
+    void invertedText();
+    void fitFont_data();
+    void fitFont();
+    void minimumIsIgnored();
+    void settersRepaintOnlyChanges();
+    void layerTakesTemplate();
+};
+
+void TGaugeExTest::percentAndFill_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<int>("fill"); // of 637 pixels
+    QTest::newRow("0 of 60") << 0 << 60 << 0 << 0;
+    QTest::newRow("1 of 60") << 1 << 60 << 1 << 10;
+    QTest::newRow("14 of 60") << 14 << 60 << 23 << 148;
+    QTest::newRow("30 of 60") << 30 << 60 << 50 << 318;
+    QTest::newRow("59 of 60") << 59 << 60 << 98 << 626;
+    QTest::newRow("1 of 3") << 1 << 3 << 33 << 212;
+    QTest::newRow("2 of 3") << 2 << 3 << 66 << 424;
+    QTest::newRow("97 of 97") << 97 << 97 << 100 << 637;
+    QTest::newRow("whole day") << 89999 << 89999 << 100 << 637;
+    QTest::newRow("zero maximum") << 0 << 0 << 0 << 0;
+    QTest::newRow("past a zero maximum") << 5 << 0 << 0 << 0;
+    QTest::newRow("past the maximum") << 70 << 60 << 100 << 637;
+    QTest::newRow("negative maximum") << 5 << -60 << 0 << 0;
+    QTest::newRow("negative position") << -1 << 60 << 0 << 0;
+    QTest::newRow("largest values") << 0x7FFFFFFF << 0x7FFFFFFF << 100 << 637;
+}
+
+void TGaugeExTest::percentAndFill()
+{
+    QFETCH(int, position);
+    QFETCH(int, maximum);
+    QFETCH(int, percent);
+    QFETCH(int, fill);
+    QCOMPARE(GaugePercent(position, maximum), percent);
+    QCOMPARE(GaugeFillWidth(position, maximum, 637), fill);
+}
+
+// Whatever the total of a run, its last second shows a full gauge at 100%.
+void TGaugeExTest::fullAtTheEndOfEveryRun()
+{
+    for (qint32 total = 1; total <= 89999; ++total) {
+        if (GaugePercent(total, total) != 100 || GaugeFillWidth(total, total, 637) != 637)
+            QFAIL(qPrintable(u"total %1"_s.arg(total)));
+    }
+}
+
+void TGaugeExTest::bands_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("14") << 14 << 23 << Green;
+    QTest::newRow("15") << 15 << 25 << Lime;
+    QTest::newRow("30") << 30 << 50 << Yellow;
+    QTest::newRow("45") << 45 << 75 << Red;
+    QTest::newRow("59") << 59 << 98 << Red;
+    QTest::newRow("60") << 60 << 100 << Red;
+    QTest::newRow("past the end") << 61 << 100 << Red;
+}
+
+void TGaugeExTest::bands()
+{
+    QFETCH(int, position);
+    QFETCH(int, percent);
+    QFETCH(QRgb, colour);
+    const auto gauge = MakeGauge(638, 50, position, 60, false);
+    QCOMPARE(gauge->Percent(), percent);
+    const QImage picture = gauge->grab().toImage();
+    QCOMPARE(PixelAt(picture, 1, 1), colour);
+    QCOMPARE(PixelAt(picture, 5, 25), colour);
+    QCOMPARE(PixelAt(picture, 0, 25), Black); // the frame
+}
+
+void TGaugeExTest::fillEdges_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("lastBarColumn"); // 0 when there is no bar
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("1 of 60") << 1 << 60 << 9 << Green;
+    QTest::newRow("30 of 60") << 30 << 60 << 317 << Yellow;
+    QTest::newRow("60 of 60") << 60 << 60 << 636 << Red;
+    QTest::newRow("0 of 60") << 0 << 60 << 0 << Green;
+    QTest::newRow("zero maximum") << 0 << 0 << 0 << Green;
+}
+
+// On the 638 x 50 gauge the bar covers columns 1 to the fill width less one, rows 1 to 48; the
+// frame stays black.
+void TGaugeExTest::fillEdges()
+{
+    QFETCH(int, position);
+    QFETCH(int, maximum);
+    QFETCH(int, lastBarColumn);
+    QFETCH(QRgb, colour);
+    const auto gauge = MakeGauge(638, 50, position, maximum, false);
+    const QImage picture = gauge->grab().toImage();
+    for (int y : {1, 25, 48}) {
+        if (lastBarColumn > 0) {
+            QCOMPARE(PixelAt(picture, 1, y), colour);
+            QCOMPARE(PixelAt(picture, lastBarColumn, y), colour);
+        }
+        if (lastBarColumn < 636)
+            QCOMPARE(PixelAt(picture, lastBarColumn + 1, y), White);
+        QCOMPARE(PixelAt(picture, 0, y), Black);
+        QCOMPARE(PixelAt(picture, 637, y), Black);
+    }
+    for (int x : {0, 1, 318, 636, 637}) {
+        QCOMPARE(PixelAt(picture, x, 0), Black);
+        QCOMPARE(PixelAt(picture, x, 49), Black);
+    }
+}
+
+void TGaugeExTest::invertedText_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QRgb>("band");
+    QTest::addColumn<QRgb>("complement");
+    QTest::newRow("green") << 14 << Green << 0xFFFF7FFFu;
+    QTest::newRow("lime") << 15 << Lime << 0xFFFF00FFu;
+    QTest::newRow("yellow") << 30 << Yellow << 0xFF0000FFu;
+    QTest::newRow("red") << 45 << Red << 0xFF00FFFFu;
+    QTest::newRow("full") << 60 << Red << 0xFF00FFFFu;
+    QTest::newRow("no bar") << 0 << White << Black;
+}
+
+// The percentage shows every pixel beneath it in its complement: over each band, over the
+// background, and nowhere else. A narrow gauge puts the text over the bar at every band.
+void TGaugeExTest::invertedText()
+{
+    QFETCH(int, position);
+    QFETCH(QRgb, band);
+    QFETCH(QRgb, complement);
+    const auto plain = MakeGauge(80, 50, position, 60, false);
+    const auto written = MakeGauge(80, 50, position, 60, true);
+    const QImage under = plain->grab().toImage();
+    const QImage over = written->grab().toImage();
+
+    int overBand = 0;
+    for (int y = 0; y < under.height(); ++y) {
+        for (int x = 0; x < under.width(); ++x) {
+            const QRgb before = PixelAt(under, x, y);
+            const QRgb after = PixelAt(over, x, y);
+            if (after == before)
+                continue;
+            if (after != (before ^ 0x00FFFFFFu))
+                QFAIL(qPrintable(u"(%1, %2) is not inverted"_s.arg(x).arg(y)));
+            if (x == 0 || y == 0 || x == 79 || y == 49)
+                QFAIL("text over the frame");
+            if (before == band) {
+                QCOMPARE(after, complement);
+                ++overBand;
+            }
+        }
+    }
+    QVERIFY(overBand > 0);
+}
+
+void TGaugeExTest::fitFont_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("50") << 50;
+    QTest::newRow("100") << 100;
+    QTest::newRow("too low") << 5;
+}
+
+// The largest bold Arial whose "XX" is less high than the gauge; 6 points when none is.
+void TGaugeExTest::fitFont()
+{
+    QFETCH(int, height);
+    TCustomGaugeEx gauge(nullptr);
+    gauge.setFont(QFont(u"Times New Roman"_s, 50, QFont::Normal, true));
+    gauge.resize(638, height);
+    gauge.FitFont();
+
+    const QFont font = gauge.font();
+    QVERIFY(font.bold());
+    QVERIFY(!font.italic());
+    QCOMPARE(QFontInfo(font).family(), u"Liberation Sans"_s);
+    const TBltBitmap canvas(QSize(1, 1));
+    QFont larger = font;
+    larger.setPointSize(font.pointSize() + 1);
+    const int fitted = QFontMetrics(font, &canvas).height();
+    if (height > 10) {
+        QVERIFY(fitted < height);
+        QVERIFY(QFontMetrics(larger, &canvas).height() >= height);
+    } else {
+        QCOMPARE(font.pointSize(), 6);
+    }
+}
+
+// The minimum is kept but measures nothing: the picture is the one of a zero minimum.
+void TGaugeExTest::minimumIsIgnored()
+{
+    const auto gauge = MakeGauge(638, 50, 30, 60, true);
+    const QImage fromZero = gauge->grab().toImage();
+    gauge->SetMinimum(20);
+    QCOMPARE(gauge->Minimum(), 20);
+    QCOMPARE(gauge->Percent(), 50);
+    QCOMPARE(gauge->grab().toImage(), fromZero);
+}
+
+// A changed value is drawn at once, before any event is processed; the same value draws nothing.
+void TGaugeExTest::settersRepaintOnlyChanges()
+{
+    TCustomGaugeEx gauge(nullptr);
+    gauge.resize(200, 40);
+    gauge.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gauge));
+    QCoreApplication::processEvents();
+    TPaintCounter paints(&gauge);
+
+    const std::pair<const char*, std::function<void(bool)>> setters[] = {
+        {"minimum", [&](bool change) { gauge.SetMinimum(change ? 5 : 0); }},
+        {"position", [&](bool change) { gauge.SetPosition(change ? 10 : 0); }},
+        {"maximum", [&](bool change) { gauge.SetMaximum(change ? 50 : 100); }},
+        {"frame",
+         [&](bool change) {
+             gauge.SetFrameStyle(change ? TFrameStyle::None : TFrameStyle::Single);
+         }},
+        {"background",
+         [&](bool change) { gauge.SetBackgroundColor(change ? Qt::gray : Qt::white); }},
+        {"percent", [&](bool change) { gauge.SetShowPercent(change); }},
+    };
+    for (const auto& [name, set] : setters) {
+        paints.Count = 0;
+        set(false);
+        QVERIFY2(paints.Count == 0, name);
+        set(true);
+        QVERIFY2(paints.Count == 1, name);
+        set(true);
+        QVERIFY2(paints.Count == 1, name);
+    }
+    QCOMPARE(PixelAt(gauge.grab().toImage(), 5, 5), 0xFF000000u | Green);
+}
+
+// A layer copies its template's size, starts in the window-frame colour and measures text at
+// 96 dots per inch whatever the screen, so a point size gives the same pixels everywhere.
+void TGaugeExTest::layerTakesTemplate()
+{
+    QImage templateImage(31, 17, QImage::Format_ARGB32);
+    templateImage.setDotsPerMeterX(5000);
+    templateImage.fill(Qt::white);
+    TBltBitmap layer;
+    layer.MakeLike(templateImage);
+    QCOMPARE(layer.size(), QSize(31, 17));
+    QCOMPARE(layer.logicalDpiY(), 96);
+    QCOMPARE(PixelAt(layer, 0, 0), Black);
+    QCOMPARE(PixelAt(layer, 30, 16), Black);
+}
+
+QTEST_MAIN(TGaugeExTest)
+#include "tst_GaugeEx.moc"

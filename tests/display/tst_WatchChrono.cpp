@@ -1,0 +1,265 @@
+#include "DisplayFixture.h"
+#include "uBoxNumber.h"
+#include "uChronoMessages.h"
+#include "uGaugeEx.h"
+#include "uImage.h"
+#include "uSystemColors.h"
+#include "uVarduleError.h"
+#include "uWatchChrono.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QRgb Black = 0xFF000000;
+constexpr QRgb Lime = 0xFF00FF00;
+constexpr QRgb Red = 0xFFFF0000;
+
+QString Shown(const TWatchChrono& watch)
+{
+    QString digits;
+    for (int k = 0; k < 6; ++k)
+        digits += QString::number(watch.Digits(k)->CurrentNumber());
+    return digits;
+}
+
+using TLefts = QList<int>;
+} // namespace
+
+class TWatchChronoTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void geometry_data();
+    void geometry();
+    void picture_data();
+    void picture();
+    void refusesInput();
+    void startPicture_data();
+    void startPicture();
+    void digitMessages_data();
+    void digitMessages();
+    void progressMessage();
+    void digitAboveNine();
+};
+
+void TWatchChronoTest::geometry_data()
+{
+    QTest::addColumn<int>("screenSize");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QRect>("background");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<TLefts>("boxLefts");
+    QTest::addColumn<TLefts>("colons");
+    QTest::addColumn<QRect>("gauge");
+    QTest::newRow("640") << 0 << QSize(640, 247) << QRect(1, 1, 638, 194) << QSize(96, 192)
+                         << TLefts{2, 110, 218, 326, 434, 542} << TLefts{206, 422}
+                         << QRect(1, 196, 638, 50);
+    QTest::newRow("1024") << 2 << QSize(1024, 389) << QRect(1, 1, 1022, 306) << QSize(152, 304)
+                          << TLefts{9, 180, 351, 522, 693, 864} << TLefts{332, 674}
+                          << QRect(1, 308, 1022, 80);
+    QTest::newRow("1280") << 4 << QSize(1280, 489) << QRect(1, 1, 1278, 386) << QSize(192, 384)
+                          << TLefts{5, 221, 437, 653, 869, 1085} << TLefts{413, 845}
+                          << QRect(1, 388, 1278, 100);
+    QTest::newRow("unknown index uses 800")
+        << 7 << QSize(800, 308) << QRect(1, 1, 798, 242) << QSize(120, 240)
+        << TLefts{3, 138, 273, 408, 543, 678} << TLefts{258, 528} << QRect(1, 244, 798, 63);
+}
+
+void TWatchChronoTest::geometry()
+{
+    QFETCH(int, screenSize);
+    QFETCH(QSize, window);
+    QFETCH(QRect, background);
+    QFETCH(QSize, box);
+    QFETCH(TLefts, boxLefts);
+    QFETCH(TLefts, colons);
+    QFETCH(QRect, gauge);
+    TConfigFixture fixture(screenSize);
+    TWatchChrono watch(nullptr);
+    QCOMPARE(watch.geometry(), QRect(QPoint(0, 0), window));
+    QCOMPARE(watch.Background()->geometry(), background);
+    QCOMPARE(watch.Gauge()->geometry(), gauge);
+    for (int k = 0; k < 6; ++k)
+        QCOMPARE(watch.Digits(k)->geometry(), QRect(QPoint(boxLefts[k], 1), box));
+    for (int colon = 0; colon < 2; ++colon)
+        QCOMPARE(watch.Layout().ColonLefts[size_t(colon)], colons[colon]);
+}
+
+void TWatchChronoTest::picture_data()
+{
+    QTest::addColumn<int>("screenSize");
+    QTest::newRow("640") << 0;
+    QTest::newRow("1280") << 4;
+}
+
+// Samples the composed window: the button-face margins, the black panel, the red colon dots
+// within their squares, the digits above the panel and the gauge's frame.
+void TWatchChronoTest::picture()
+{
+    QFETCH(int, screenSize);
+    TConfigFixture fixture(screenSize);
+    Config->TypeInc = 1;
+    Config->TotalTime->SetSeconds(8 * 3600 + 8 * 60 + 8); // every segment lit
+    TWatchChrono watch(nullptr);
+    const QImage picture = watch.grab().toImage();
+    const int u = screenSize == 0 ? 12 : 24;
+    const int w = watch.width();
+    const int h = watch.height();
+    const QRgb face = ButtonFaceColor().rgb();
+    QVERIFY(face != Black);
+
+    for (const QPoint& margin :
+         {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
+          QPoint(w / 2, 16 * u + 3), QPoint(0, 16 * u + 3), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+        QCOMPARE(PixelAt(picture, margin.x(), margin.y()), face);
+    // The panel's two rows under the boxes and its columns after the last box.
+    const int lastBoxRight = watch.Digits(5)->geometry().right();
+    for (int y : {16 * u + 1, 16 * u + 2})
+        QCOMPARE(PixelAt(picture, w / 2, y), Black);
+    for (int x = lastBoxRight + 1; x <= w - 2; ++x)
+        QCOMPARE(PixelAt(picture, x, u), Black);
+    if (screenSize == 4)
+        QCOMPARE(lastBoxRight, 1276);
+
+    for (int colon = 0; colon < 2; ++colon) {
+        for (int dot = 0; dot < 2; ++dot) {
+            // The square in window pixels: the background sits at (1, 1).
+            const QRect square = watch.Layout().ColonSquare(colon, dot).translated(1, 1);
+            QCOMPARE(PixelAt(picture, square.center().x(), square.center().y()), Red);
+            QCOMPARE(PixelAt(picture, square.center().x(), square.top() - 1), Black);
+            QCOMPARE(PixelAt(picture, square.center().x(), square.bottom() + 1), Black);
+            QCOMPARE(PixelAt(picture, square.left() - 1, square.center().y()), Black);
+            QCOMPARE(PixelAt(picture, square.left(), square.top()), Black);
+        }
+    }
+    for (int k = 0; k < 6; ++k) {
+        const QRect box = watch.Digits(k)->geometry();
+        QCOMPARE(PixelAt(picture, box.left() + 4 * u, box.top() + u), Lime); // top segment
+        QCOMPARE(PixelAt(picture, box.left(), box.top()), Black);
+    }
+    const QRect gauge = watch.Gauge()->geometry();
+    QCOMPARE(PixelAt(picture, gauge.left(), gauge.top()), Black);
+    QCOMPARE(PixelAt(picture, gauge.right(), gauge.bottom()), Black);
+    QCOMPARE(PixelAt(picture, gauge.left() + 2, gauge.top() + 2), face);
+    QCOMPARE(watch.Gauge()->Position(), 0);
+    QVERIFY(watch.Gauge()->ShowPercent());
+    QCOMPARE(watch.Gauge()->BackgroundColor(), ButtonFaceColor());
+}
+
+// The display is only looked at: no frame, above the others, no pointer, no focus, no input.
+void TWatchChronoTest::refusesInput()
+{
+    TConfigFixture fixture;
+    TWatchChrono watch(nullptr);
+    const Qt::WindowFlags flags = watch.windowFlags();
+    QVERIFY(watch.isWindow());
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(watch.testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(watch.cursor().shape(), Qt::BlankCursor);
+    QCOMPARE(watch.Digits(3)->cursor().shape(), Qt::BlankCursor);
+    QVERIFY(!watch.isEnabled());
+}
+
+void TWatchChronoTest::startPicture_data()
+{
+    QTest::addColumn<int>("typeInc");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up") << 0 << 5025 << u"000000"_s;
+    QTest::newRow("down") << 1 << 5025 << u"012345"_s;
+    QTest::newRow("down, any non-zero direction") << -3 << 86399 << u"235959"_s;
+    QTest::newRow("zero total") << 1 << 0 << u"000000"_s;
+}
+
+// The window opens on the start picture with the gauge empty and its maximum the total; after a
+// run, ResetDigits brings the same picture back.
+void TWatchChronoTest::startPicture()
+{
+    QFETCH(int, typeInc);
+    QFETCH(int, total);
+    QFETCH(QString, shown);
+    TConfigFixture fixture;
+    Config->TypeInc = typeInc;
+    Config->TotalTime->SetSeconds(quint32(total));
+    TWatchChrono watch(nullptr);
+    QCOMPARE(Shown(watch), shown);
+    QCOMPARE(watch.Gauge()->Position(), 0);
+    QCOMPARE(watch.Gauge()->Maximum(), total);
+    QCOMPARE(watch.Gauge()->Percent(), 0);
+
+    for (int k = 0; k < 6; ++k)
+        watch.Digits(k)->SetCurrentNumber(quint8((k + 7) % 10));
+    watch.ResetDigits();
+    QCOMPARE(Shown(watch), shown);
+    // The picture is what the numbers say: the hours' units box of "012345" lights no top.
+    const QImage hoursUnits = watch.Digits(1)->grab().toImage();
+    QCOMPARE(PixelAt(hoursUnits, 4 * 12, 12), shown[1] == u'1' ? Black : Lime);
+}
+
+void TWatchChronoTest::digitMessages_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("seconds units") << 5 << qint64(7) << u"000007"_s;
+    QTest::newRow("low byte only") << 5 << qint64(0x107) << u"000007"_s;
+    QTest::newRow("hours tens") << 0 << qint64(2) << u"200000"_s;
+    QTest::newRow("index past the digits") << 6 << qint64(3) << u"000000"_s;
+    QTest::newRow("huge index") << -1 << qint64(3) << u"000000"_s;
+}
+
+// Posted digit messages reach the right box through the event queue, as the engine sends them.
+void TWatchChronoTest::digitMessages()
+{
+    QFETCH(int, index);
+    QFETCH(qint64, value);
+    QFETCH(QString, shown);
+    TConfigFixture fixture;
+    TWatchChrono watch(nullptr);
+    PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(qintptr(index)), qintptr(value));
+    QCoreApplication::sendPostedEvents(&watch);
+    QCOMPARE(Shown(watch), shown);
+}
+
+// A progress message sets the gauge and draws it at once.
+void TWatchChronoTest::progressMessage()
+{
+    TConfigFixture fixture;
+    Config->TotalTime->SetSeconds(60);
+    TWatchChrono watch(nullptr);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    TPaintCounter gaugePaints(watch.Gauge());
+    TPaintCounter digitPaints(watch.Digits(5));
+
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 30, 0);
+    PostChronoMessage(&watch, WM_CHRONO_DIGIT, 5, 1);
+    QCoreApplication::sendPostedEvents(&watch);
+    QCOMPARE(watch.Gauge()->Position(), 30);
+    QCOMPARE(watch.Gauge()->Percent(), 50);
+    QCOMPARE(gaugePaints.Count, 1);
+    QCOMPARE(digitPaints.Count, 1);
+    const QImage gauge = watch.Gauge()->grab().toImage();
+    QCOMPARE(PixelAt(gauge, 5, 5), 0xFFFFFF00u); // yellow, the third quarter
+}
+
+// A digit above 9 raises the box's error; the box keeps its digit and later messages still work.
+void TWatchChronoTest::digitAboveNine()
+{
+    TConfigFixture fixture;
+    TWatchChrono watch(nullptr);
+    QVERIFY_THROWS_EXCEPTION(EVarduleError, watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 10)));
+    QCOMPARE(Shown(watch), u"000000"_s);
+    QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 4)));
+    QCOMPARE(Shown(watch), u"000400"_s);
+    QVERIFY(!watch.WndProc(TChronoMessage(WM_CHRONO_FINISHED, 0, 0)));
+}
+
+QTEST_MAIN(TWatchChronoTest)
+#include "tst_WatchChrono.moc"

@@ -1,0 +1,121 @@
+// Shows the display window on a real X server and checks what the server makes of it.
+#include "DisplayFixture.h"
+#include "uBoxNumber.h"
+#include "uSystemColors.h"
+#include "uWatchChrono.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+int Field(const QString& text, const QString& name)
+{
+    const QRegularExpression pattern(QRegularExpression::escape(name) + u":\\s*(-?\\d+)"_s);
+    const QRegularExpressionMatch match = pattern.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+quint64 FocusedWindow()
+{
+    return Run(u"xdotool"_s, {u"getwindowfocus"_s}).trimmed().toULongLong();
+}
+} // namespace
+
+class TWatchChronoX11Test : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shownOnTop_data();
+    void shownOnTop();
+};
+
+void TWatchChronoX11Test::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
+}
+
+void TWatchChronoX11Test::shownOnTop_data()
+{
+    QTest::addColumn<int>("screenSize");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("640") << 0 << QSize(640, 247);
+    QTest::newRow("1280") << 4 << QSize(1280, 489);
+}
+
+// With the run control bar active, the display appears at the top-left corner above the other
+// windows, leaves the keyboard with the bar, and a click on it changes nothing.
+void TWatchChronoX11Test::shownOnTop()
+{
+    QFETCH(int, screenSize);
+    QFETCH(QSize, size);
+    TConfigFixture fixture(screenSize);
+    Config->TypeInc = 1;
+    Config->TotalTime->SetSeconds(1 * 3600 + 23 * 60 + 45);
+
+    QWidget bar;
+    bar.setWindowTitle(u"Barre"_s);
+    bar.setGeometry(200, 600, 300, 120);
+    bar.show();
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+
+    TWatchChrono watch(&bar);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QTest::qWait(200);
+    const QString id = QString::number(watch.winId());
+
+    const QString info = Run(u"xwininfo"_s, {u"-id"_s, id});
+    QCOMPARE(Field(info, u"Absolute upper-left X"_s), 0);
+    QCOMPARE(Field(info, u"Absolute upper-left Y"_s), 0);
+    QCOMPARE(Field(info, u"Width"_s), size.width());
+    QCOMPARE(Field(info, u"Height"_s), size.height());
+    QVERIFY2(info.contains(u"Map State: IsViewable"_s), qPrintable(info));
+
+    const QString state = Run(u"xprop"_s, {u"-id"_s, id, u"_NET_WM_STATE"_s, u"WM_HINTS"_s});
+    QVERIFY2(state.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(state));
+    QVERIFY2(state.contains(u"Client accepts input or input focus: False"_s), qPrintable(state));
+
+    const quint64 barId = bar.winId();
+    QCOMPARE(FocusedWindow(), barId);
+    QCOMPARE(QGuiApplication::focusWindow(), bar.windowHandle());
+
+    // A click in the middle of the digits.
+    Run(u"xdotool"_s, {u"mousemove"_s, QString::number(size.width() / 2),
+                       QString::number(size.height() / 3), u"click"_s, u"1"_s});
+    QTest::qWait(300);
+    QCOMPARE(FocusedWindow(), barId);
+    QVERIFY(bar.isActiveWindow());
+    QVERIFY(!watch.isActiveWindow());
+    QCOMPARE(watch.Digits(1)->CurrentNumber(), 1);
+
+    // What reached the screen: the real frame buffer of the X server.
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    screen.save(u"watchchrono-%1.png"_s.arg(size.width()));
+    const QRect square = watch.Layout().ColonSquare(1, 1).translated(1, 1);
+    QCOMPARE(PixelAt(screen, square.center().x(), square.center().y()), 0xFFFF0000u);
+    const QRect hoursTens = watch.Digits(0)->geometry();
+    const int u = watch.Layout().Unit;
+    QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + u), 0xFF00FF00u);
+    QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + 8 * u), 0xFF000000u);
+    QCOMPARE(PixelAt(screen, size.width() - 1, 0), ButtonFaceColor().rgb());
+}
+
+QTEST_MAIN(TWatchChronoX11Test)
+#include "tst_WatchChronoX11.moc"

@@ -1,0 +1,505 @@
+// The built-in clips as they are compiled into the program, the reading of WAV headers, the
+// choice of what a cue plays, and the fallback to the warning sound.
+
+#include "uConfig.h"
+#include "uProgramEnvironment.h"
+#include "uSound.h"
+#include "uSoundCue.h"
+#include "uSoundOutput.h"
+#include "uSoundPlayer.h"
+#include "uVarduleError.h"
+#include "uVersionData.h"
+#include "uWaveFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <cmath>
+#include <numbers>
+#include <thread>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TWaveProblem)
+Q_DECLARE_METATYPE(TCueKind)
+
+namespace {
+
+QByteArray U16(quint16 v)
+{
+    QByteArray b(2, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray U32(quint32 v)
+{
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+QByteArray Chunk(const char* tag, const QByteArray& body, bool pad = true)
+{
+    QByteArray c = QByteArray(tag, 4) + U32(quint32(body.size())) + body;
+    if (pad && body.size() % 2)
+        c += '\0';
+    return c;
+}
+
+QByteArray Fmt(quint16 tag, quint16 channels, quint32 rate, quint16 bits)
+{
+    const quint16 align = quint16(channels * ((bits + 7) / 8));
+    return U16(tag) + U16(channels) + U32(rate) + U32(rate * align) + U16(align) + U16(bits);
+}
+
+// WAVEFORMATEXTENSIBLE whose sub-format GUID begins with the given format tag.
+QByteArray FmtExtensible(quint16 subTag, quint16 bits)
+{
+    return Fmt(0xFFFE, 1, 8000, bits) + U16(22) + U16(bits) + U32(4) + U16(subTag) +
+           QByteArray::fromHex("000000001000800000aa00389b71");
+}
+
+QByteArray Riff(const QByteArray& chunks)
+{
+    return "RIFF" + U32(quint32(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+const QByteArray Samples8(100, char(0x80));
+
+// RMS of the 8-bit unsigned samples in [from, to), as a fraction of full scale.
+double Rms(const QByteArray& samples, qsizetype from, qsizetype to)
+{
+    double sum = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const double v = (quint8(samples[i]) - 128.0) / 128.0;
+        sum += v * v;
+    }
+    return std::sqrt(sum / double(to - from));
+}
+
+// Share of the signal's power at one frequency (Goertzel), 0..1.
+double ToneShare(const QByteArray& samples, qsizetype from, qsizetype to, double frequency,
+                 double rate)
+{
+    const double w = 2 * std::numbers::pi * frequency / rate;
+    double s1 = 0, s2 = 0, total = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const double v = quint8(samples[i]) - 128.0;
+        total += v * v;
+        const double s = v + 2 * std::cos(w) * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
+    const double n = double(to - from);
+    return (2 * power / n) / total;
+}
+
+QByteArray ReadResource(TBuiltInSound sound)
+{
+    QFile file(BuiltInSoundPath(sound));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace
+
+class TestSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void clipHeader_data();
+    void clipHeader();
+    void beepEnvelope();
+    void finalEnvelope();
+    void clipsLoadInThePlayer();
+
+    void waveHeader_data();
+    void waveHeader();
+    void unreadableFile();
+
+    void chosenCue_data();
+    void chosenCue();
+
+    void warningInPlaceOfUnplayableFile();
+    void fileGoneAfterTheCheck();
+    void playedCopy_data();
+    void playedCopy();
+    void onlyOnTheInterfaceThread();
+
+private:
+    QString WriteFile(const QString& name, const QByteArray& bytes);
+
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TConfigInstance> FConfig;
+};
+
+void TestSound::init()
+{
+    FDir = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", FDir->path().toUtf8());
+    TProgramEnvironment env;
+    env.ProgramFilePath = FDir->filePath(u"Vardule"_s);
+    env.VersionResource = &VarduleVersionResource();
+    env.PrimaryScreenWidth = 1024;
+    FConfig = std::make_unique<TConfigInstance>(env);
+}
+
+void TestSound::cleanup()
+{
+    SoundPlayer().Stop();
+    FConfig.reset();
+    FDir.reset();
+}
+
+QString TestSound::WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = FDir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture");
+    return path;
+}
+
+void TestSound::clipHeader_data()
+{
+    QTest::addColumn<TBuiltInSound>("sound");
+    QTest::addColumn<int>("fileSize");
+    QTest::addColumn<int>("riffSize");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<int>("dataSize");
+
+    QTest::newRow("BEEP") << TBuiltInSound::Beep << 11580 << 11572 << 22050 << 11536;
+    // Odd-sized data, no pad byte, and a RIFF size that counts none.
+    QTest::newRow("FIN") << TBuiltInSound::Final << 20507 << 20499 << 11025 << 20463;
+}
+
+void TestSound::clipHeader()
+{
+    QFETCH(TBuiltInSound, sound);
+    QFETCH(int, fileSize);
+    QFETCH(int, riffSize);
+    QFETCH(int, sampleRate);
+    QFETCH(int, dataSize);
+
+    const QByteArray wav = ReadResource(sound);
+    QCOMPARE(wav.size(), fileSize);
+    const char* p = wav.constData();
+    QCOMPARE(wav.left(4), "RIFF");
+    QCOMPARE(qFromLittleEndian<quint32>(p + 4), quint32(riffSize));
+    QCOMPARE(wav.mid(8, 8), "WAVEfmt ");
+    QCOMPARE(qFromLittleEndian<quint32>(p + 16), 16u);
+    QCOMPARE(qFromLittleEndian<quint16>(p + 20), quint16(1)); // PCM
+    QCOMPARE(qFromLittleEndian<quint16>(p + 22), quint16(1)); // mono
+    QCOMPARE(qFromLittleEndian<quint32>(p + 24), quint32(sampleRate));
+    QCOMPARE(qFromLittleEndian<quint32>(p + 28), quint32(sampleRate)); // bytes per second
+    QCOMPARE(qFromLittleEndian<quint16>(p + 32), quint16(1));          // block align
+    QCOMPARE(qFromLittleEndian<quint16>(p + 34), quint16(8));          // bits per sample
+    QCOMPARE(wav.mid(36, 4), "data");
+    QCOMPARE(qFromLittleEndian<quint32>(p + 40), quint32(dataSize));
+    QCOMPARE(44 + dataSize, fileSize); // the data ends the file
+
+    // Our own reader takes the clip as it is, the missing pad byte included.
+    QBuffer buffer;
+    buffer.setData(wav);
+    buffer.open(QIODevice::ReadOnly);
+    TWaveFormat format;
+    QCOMPARE(ReadWaveHeader(buffer, &format), TWaveProblem::None);
+    QCOMPARE(format.DataOffset, 44);
+}
+
+void TestSound::beepEnvelope()
+{
+    const QByteArray samples = ReadResource(TBuiltInSound::Beep).mid(44);
+    QCOMPARE(samples.size(), 11536);
+    const qsizetype block = 1103; // 50 ms at 22,050 samples per second
+    std::vector<double> rms;
+    for (qsizetype at = 0; at + block <= samples.size(); at += block)
+        rms.push_back(Rms(samples, at, at + block));
+
+    // Loudest within the first 0.1 s, then each 50 ms softer than the one before.
+    const auto loudest = std::max_element(rms.begin(), rms.end()) - rms.begin();
+    QVERIFY2(loudest < 2, qPrintable(u"loudest block %1"_s.arg(loudest)));
+    QVERIFY(rms.front() > 0.25);
+    for (std::size_t i = 1; i < rms.size(); ++i)
+        QVERIFY2(rms[i] < rms[i - 1], qPrintable(u"block %1 grows"_s.arg(i)));
+    // Near silence at the end, and no click at either end.
+    QVERIFY(Rms(samples, samples.size() - 441, samples.size()) < 0.01 * rms.front() * 3);
+    QVERIFY(qAbs(quint8(samples.front()) - 128) <= 1);
+    QVERIFY(qAbs(quint8(samples.back()) - 128) <= 1);
+    // A clear tone: most of the power at 880 Hz (over 20 to 70 ms, while the decay is slight).
+    QVERIFY(ToneShare(samples, 441, 1544, 880, 22050) > 0.8);
+}
+
+void TestSound::finalEnvelope()
+{
+    const QByteArray samples = ReadResource(TBuiltInSound::Final).mid(44);
+    QCOMPARE(samples.size(), 20463);
+    const double rate = 11025;
+    auto at = [&](double seconds) { return qsizetype(seconds * rate); };
+    auto level = [&](double from, double to) { return Rms(samples, at(from), at(to)); };
+
+    const double full = level(0.05, 0.25);
+    QVERIFY(full > 0.25);
+    // Loud for about 1.25 s: every 50 ms up to 1.25 s stays within 80 % of the opening level.
+    for (double t = 0.05; t < 1.2; t += 0.05)
+        QVERIFY2(level(t, t + 0.05) > 0.8 * full, qPrintable(u"soft at %1 s"_s.arg(t)));
+    // Then it fades out steadily to near silence.
+    double previous = level(1.25, 1.30);
+    QVERIFY(previous > 0.6 * full);
+    for (double t = 1.30; t < 1.80; t += 0.05) {
+        const double now = level(t, t + 0.05);
+        QVERIFY2(now < previous, qPrintable(u"fade grows at %1 s"_s.arg(t)));
+        previous = now;
+    }
+    QVERIFY(level(1.45, 1.50) < 0.5 * full);
+    QVERIFY(Rms(samples, samples.size() - 220, samples.size()) < 0.03 * full);
+    QVERIFY(qAbs(quint8(samples.front()) - 128) <= 1);
+    QVERIFY(qAbs(quint8(samples.back()) - 128) <= 1);
+    QVERIFY(ToneShare(samples, at(0.1), at(1.1), 587.33, rate) > 0.7);
+}
+
+void TestSound::clipsLoadInThePlayer()
+{
+    // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte.
+    const TSoundPlayer& player = SoundPlayer();
+    for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
+        QTRY_VERIFY_WITH_TIMEOUT(player.BuiltInLoaded(sound), 10000);
+}
+
+void TestSound::waveHeader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<TWaveProblem>("problem");
+
+    const QByteArray fmt8 = Chunk("fmt ", Fmt(1, 1, 8000, 8));
+    const QByteArray data = Chunk("data", Samples8);
+    QTest::newRow("8-bit mono") << Riff(fmt8 + data) << TWaveProblem::None;
+    QTest::newRow("16-bit stereo")
+        << Riff(Chunk("fmt ", Fmt(1, 2, 44100, 16)) + Chunk("data", QByteArray(400, 0)))
+        << TWaveProblem::None;
+    QTest::newRow("odd data without pad byte")
+        << Riff(fmt8 + Chunk("data", QByteArray(101, char(0x80)), false)) << TWaveProblem::None;
+    QTest::newRow("chunks before fmt, odd one padded")
+        << Riff(Chunk("LIST", "INFOabc") + Chunk("junk", QByteArray(3, 'x')) + fmt8 + data)
+        << TWaveProblem::None;
+    QTest::newRow("fmt of 18 bytes")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8) + U16(0)) + data) << TWaveProblem::None;
+    QTest::newRow("extensible PCM")
+        << Riff(Chunk("fmt ", FmtExtensible(1, 16)) + Chunk("data", QByteArray(200, 0)))
+        << TWaveProblem::None;
+
+    QTest::newRow("empty file") << QByteArray() << TWaveProblem::NotRiffWave;
+    QTest::newRow("text") << "Ceci n'est pas un son.\n"_ba << TWaveProblem::NotRiffWave;
+    QTest::newRow("RIFF but AVI") << ("RIFF" + U32(4) + "AVI ") << TWaveProblem::NotRiffWave;
+    QTest::newRow("RIFF cut short") << "RIFF\x04\0\0"_ba << TWaveProblem::NotRiffWave;
+
+    QTest::newRow("float") << Riff(Chunk("fmt ", Fmt(3, 1, 8000, 32)) + data)
+                           << TWaveProblem::NotPcm;
+    QTest::newRow("MP3 in WAV") << Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + data)
+                                << TWaveProblem::NotPcm;
+    QTest::newRow("extensible float")
+        << Riff(Chunk("fmt ", FmtExtensible(3, 32)) + data) << TWaveProblem::NotPcm;
+    QTest::newRow("24-bit") << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 24)) + data)
+                            << TWaveProblem::NotPcm;
+    QTest::newRow("no channels") << Riff(Chunk("fmt ", Fmt(1, 0, 8000, 8)) + data)
+                                 << TWaveProblem::NotPcm;
+    QTest::newRow("no sample rate")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0, 8)) + data) << TWaveProblem::NotPcm;
+
+    QTest::newRow("data before fmt") << Riff(data + fmt8) << TWaveProblem::NoFormat;
+    QTest::newRow("fmt cut short")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8).left(10)) + data) << TWaveProblem::NoFormat;
+    QTest::newRow("no fmt at all") << Riff(Chunk("LIST", "INFO")) << TWaveProblem::NoFormat;
+
+    QTest::newRow("no data chunk") << Riff(fmt8) << TWaveProblem::NoData;
+    QTest::newRow("empty data") << Riff(fmt8 + Chunk("data", {})) << TWaveProblem::NoData;
+    QTest::newRow("data promised, none there")
+        << Riff(fmt8 + "data" + U32(1000)) << TWaveProblem::NoData;
+    QTest::newRow("chunk larger than the file")
+        << Riff(fmt8 + "junk" + U32(0xFFFFFFFF) + data) << TWaveProblem::NoData;
+}
+
+void TestSound::waveHeader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TWaveProblem, problem);
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QCOMPARE(ReadWaveHeader(buffer), problem);
+    // The same through a file on disk, as the cues read them.
+    QCOMPARE(CheckWaveFile(WriteFile(u"son.wav"_s, bytes)), problem);
+}
+
+void TestSound::unreadableFile()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads every file");
+    const QString path = WriteFile(
+        u"secret.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    QCOMPARE(CheckWaveFile(path), TWaveProblem::Unreadable);
+}
+
+void TestSound::chosenCue_data()
+{
+    QTest::addColumn<bool>("beep");
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<QString>("file"); // a fixture in the test folder, or a literal path
+    QTest::addColumn<TCueKind>("kind");
+    QTest::addColumn<TWaveProblem>("problem");
+
+    const auto builtIn = TCueKind::BuiltIn;
+    const auto file = TCueKind::File;
+    const auto warning = TCueKind::Warning;
+    const auto none = TWaveProblem::None;
+    // Final sound and beep read their own settings.
+    for (const bool beep : {false, true}) {
+        const char* cue = beep ? "beep" : "final";
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", cue, name) << beep;
+        };
+        row("type 0, no path") << 0 << QString() << builtIn << none;
+        row("type 0 ignores a missing file") << 0 << u"gone.wav"_s << builtIn << none;
+        row("type 1, WAV file") << 1 << u"good.wav"_s << file << none;
+        row("type 2 plays the file too") << 2 << u"good.wav"_s << file << none;
+        row("type -1 plays the file too") << -1 << u"good.wav"_s << file << none;
+        row("type 1, empty path") << 1 << QString() << warning << TWaveProblem::Missing;
+        row("type 1, file gone") << 1 << u"gone.wav"_s << warning << TWaveProblem::Missing;
+        row("type 1, not a WAV") << 1 << u"notes.txt"_s << warning << TWaveProblem::NotRiffWave;
+        row("type 1, compressed WAV") << 1 << u"mp3.wav"_s << warning << TWaveProblem::NotPcm;
+        row("type 1, a folder") << 1 << u"folder.wav"_s << warning << TWaveProblem::NotAFile;
+    }
+}
+
+void TestSound::chosenCue()
+{
+    QFETCH(bool, beep);
+    QFETCH(qint32, type);
+    QFETCH(QString, file);
+    QFETCH(TCueKind, kind);
+    QFETCH(TWaveProblem, problem);
+
+    WriteFile(u"good.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
+    WriteFile(u"notes.txt"_s, "RIFF? non.\n");
+    WriteFile(u"mp3.wav"_s, Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + Chunk("data", Samples8)));
+    QVERIFY(QDir(FDir->path()).mkdir(u"folder.wav"_s));
+    const QString path = file.isEmpty() ? QString() : FDir->filePath(file);
+
+    // The other cue's settings point elsewhere, so a mix-up shows.
+    Config->TypeFinalSound = beep ? 1 - qMin(type, 1) : type;
+    Config->FinalBeepPath = beep ? FDir->filePath(u"other.wav"_s) : path;
+    Config->TypeBeepSound = beep ? type : 1 - qMin(type, 1);
+    Config->IntermediateBeepPath = beep ? path : FDir->filePath(u"other.wav"_s);
+
+    const TSoundCue cue = beep ? BeepSoundCue() : FinalSoundCue();
+    QCOMPARE(cue.Kind, kind);
+    QCOMPARE(cue.Problem, problem);
+    if (kind == TCueKind::BuiltIn)
+        QCOMPARE(cue.BuiltIn, beep ? TBuiltInSound::Beep : TBuiltInSound::Final);
+    else
+        QCOMPARE(cue.FilePath, path);
+}
+
+void TestSound::warningInPlaceOfUnplayableFile()
+{
+    Config->TypeFinalSound = 1;
+    Config->FinalBeepPath = FDir->filePath(u"gone.wav"_s);
+    QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
+    PlayFinalSound();
+    QTRY_COMPARE(warned.count(), 1);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, Config->FinalBeepPath);
+}
+
+void TestSound::fileGoneAfterTheCheck()
+{
+    // The file passes the check and is gone when the player reads it: the warning, at once.
+    const QString path = WriteFile(
+        u"brief.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
+    const TSoundCue cue = ChooseSoundCue(1, path, TBuiltInSound::Beep);
+    QCOMPARE(cue.Kind, TCueKind::File);
+    QVERIFY(QFile::remove(path));
+
+    TSoundOutput output;
+    QSignalSpy warned(&output, &TSoundOutput::WarningPlayed);
+    output.Play(cue);
+    QCOMPARE(warned.count(), 1);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, path);
+    QCOMPARE(output.Current(), nullptr);
+}
+
+void TestSound::playedCopy_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<QByteArray>("format"); // channels, rate, byte rate, block align, bits
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QByteArray>("silence");
+
+    const QByteArray odd = QByteArray::fromHex("0102030405");
+    QTest::newRow("8-bit, odd data without pad byte")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", odd, false))
+        << Fmt(1, 1, 1000, 8).mid(2) << odd << QByteArray(100, char(0x80));
+    const QByteArray frames = QByteArray::fromHex("11112222333344445555666677778888");
+    QTest::newRow("16-bit, extensible")
+        << Riff(Chunk("LIST", "INFO") + Chunk("fmt ", FmtExtensible(1, 16)) + Chunk("data", frames))
+        << Fmt(1, 1, 8000, 16).mid(2) << frames << QByteArray(1600, 0);
+    QTest::newRow("promises more than it holds: whole frames only")
+        << Riff(Chunk("fmt ", Fmt(1, 2, 1000, 16))) + "data" + U32(1000) + frames.left(11)
+        << Fmt(1, 2, 1000, 16).mid(2) << frames.left(8) << QByteArray(400, 0);
+}
+
+void TestSound::playedCopy()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(QByteArray, format);
+    QFETCH(QByteArray, samples);
+    QFETCH(QByteArray, silence);
+
+    const QByteArray copy = PcmWaveWithTrailingSilence(wav, 100);
+    const qsizetype dataSize = samples.size() + silence.size();
+    QCOMPARE(copy.left(4), "RIFF");
+    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 4),
+             quint32(36 + dataSize + dataSize % 2));
+    QCOMPARE(copy.mid(8, 8), "WAVEfmt ");
+    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 16), 16u);
+    QCOMPARE(qFromLittleEndian<quint16>(copy.constData() + 20), quint16(1));
+    QCOMPARE(copy.mid(22, 14), format);
+    QCOMPARE(copy.mid(36, 4), "data");
+    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 40), quint32(dataSize));
+    QCOMPARE(copy.mid(44, samples.size()), samples);
+    QCOMPARE(copy.mid(44 + samples.size(), silence.size()), silence);
+    QCOMPARE(copy.size(), 44 + dataSize + dataSize % 2);
+
+    QVERIFY(PcmWaveWithTrailingSilence("RIFF? non."_ba, 100).isEmpty());
+}
+
+void TestSound::onlyOnTheInterfaceThread()
+{
+    bool thrown = false;
+    std::thread worker([&] {
+        try {
+            PlayBeepSound();
+        } catch (const EVarduleError& e) {
+            thrown = e.Message().startsWith(u"uSound."_s);
+        }
+    });
+    worker.join();
+    QVERIFY(thrown);
+}
+
+QTEST_MAIN(TestSound)
+#include "tst_uSound.moc"
