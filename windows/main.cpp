@@ -1,6 +1,7 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
 #include "uConfig.h"
+#include "uSound.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         TVarduleApp::ShowError(error.Message());
         return 1;
     }
+    // The sound server is reached now rather than at the first cue of a run.
+    PreloadSoundCues();
     mainForm->show();
     const int status = TVarduleApp::exec();
     mainForm.reset();

@@ -1,6 +1,7 @@
 #include "uOptionsScreen.h"
 
 #include "uConfig.h"
+#include "uSound.h"
 #include "ui_uOptionsScreen.h"
 
 #include <QFileInfo>
@@ -64,6 +65,7 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
     });
     connect(ui->SoundComboBox, &QComboBox::currentIndexChanged, this,
             &TOptionsScreen::ChangeTypeSound);
+    connect(ui->BtnPlaySound, &QPushButton::clicked, this, &TOptionsScreen::ReadCurrentSound);
     connect(ui->SizeComboBox, &QComboBox::currentIndexChanged, this,
             &TOptionsScreen::ChangeScreenSize);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TOptionsScreen::CloseOptionsScreen);
@@ -148,6 +150,14 @@ void TOptionsScreen::WantSelectFile()
     Config->SelectSoundFile(FSoundKind);
     ui->StaticFile->setText(CurrentPath());
     ui->StaticFile->setToolTip(CurrentPath());
+}
+
+void TOptionsScreen::ReadCurrentSound()
+{
+    if (FSoundKind == 0)
+        PlayFinalSound();
+    else if (FSoundKind == 1)
+        PlayBeepSound();
 }
 
 void TOptionsScreen::ChangeScreenSize()

@@ -44,6 +44,8 @@ public Q_SLOTS:
     void SelectSound(QObject* sender);
     void ChangeTypeSound();
     void WantSelectFile();
+    // Plays the sound being edited as it is set now, without waiting for its end.
+    void ReadCurrentSound();
     void ChangeScreenSize();
     void CloseOptionsScreen();
 
