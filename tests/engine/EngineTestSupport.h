@@ -72,6 +72,7 @@ public:
     protected:
         bool event(QEvent* event) override
         {
+            AcceptChronoMessage(event);
             const int type = static_cast<int>(event->type());
             if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_PROGRESS)
                 return QObject::event(event);
