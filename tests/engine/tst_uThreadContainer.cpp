@@ -258,9 +258,10 @@ void TestThreadContainer::beepsSwitchedDuringRun()
         if (entry.Text == u"progress 3"_s)
             Config->SetBeepActive(!beepsAtStart);
     };
-    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(50));
+    // 50 ms passes: the switch has two passes to reach the counting worker before tick 6.
+    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(20));
     engine.Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
+    QVERIFY(log.RunUntil(u"finished"_s, LongWait));
 
     QList<quint32> beeped;
     for (quint32 tick = 1; tick <= 12; ++tick)
@@ -284,7 +285,7 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     QCOMPARE(log.Texts(), QStringList{});
 
     engine.Resume();
-    QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"progress 1"_s), LongWait);
+    QVERIFY(log.RunUntil(u"progress 1"_s, LongWait));
     engine.Suspend();
     QCoreApplication::sendPostedEvents();
     const qsizetype received = log.Entries.size();
