@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 TChronoMessage::TChronoMessage(int message, quintptr wParam, qintptr lParam)
     : QEvent(static_cast<QEvent::Type>(message)), FWParam(wParam), FLParam(lParam)
 {}
@@ -10,5 +14,16 @@ void PostChronoMessage(QObject* receiver, int message, quintptr wParam, qintptr 
 {
     if (receiver == nullptr)
         return;
-    QCoreApplication::postEvent(receiver, new TChronoMessage(message, wParam, lParam));
+    auto* event = new TChronoMessage(message, wParam, lParam);
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(event);
+#endif
+    QCoreApplication::postEvent(receiver, event);
+}
+
+void AcceptChronoMessage([[maybe_unused]] const QEvent* event)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<QEvent*>(event));
+#endif
 }

@@ -33,3 +33,9 @@ private:
 // Queues the message for receiver's thread; safe from any thread. Messages posted from one
 // thread are delivered in the order of posting, across receivers.
 void PostChronoMessage(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
+
+// ThreadSanitizer does not see the lock inside Qt's posted-event queue (Qt is not built for it),
+// so it takes a message read by its receiver for a race with its construction on the posting
+// thread. PostChronoMessage marks the hand-over on the posting side; a receiver that runs under
+// ThreadSanitizer calls this first to mark its side. Nothing in other builds.
+void AcceptChronoMessage(const QEvent* event);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "uChronoSnapshot.h"
+#include "uEngineThread.h"
+
+#include <array>
+#include <chrono>
+
+class QObject;
+class TTimeVardule;
+
+// One message of a batch: its destination, number and parameters.
+struct TChronoPost
+{
+    QObject* Receiver = nullptr;
+    int Message = 0;
+    quintptr WParam = 0;
+    qintptr LParam = 0;
+
+    bool operator==(const TChronoPost&) const = default;
+};
+
+// The messages of one tick, in the order of posting: progress, then seconds, minutes and hours
+// (units before tens), then beep, final sound and finished. Fixed capacity: nothing allocates.
+struct TChronoBatch
+{
+    static constexpr int Capacity = 10;
+    std::array<TChronoPost, Capacity> Posts{};
+    int Count = 0;
+
+    void Add(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
+};
+
+// The tens digits (hours, minutes, seconds) on a display just reset for a run: zeros counting
+// up (typeInc 0), the total's tens digits counting down.
+std::array<quint8, 3> InitialSentTens(qint32 typeInc, const TTimeVardule& total);
+
+// The batch for one tick. sentTens holds the tens digits the display shows and is brought up
+// to date with the tens digits the batch posts.
+TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
+                          QObject* barWindow, QObject* displayWindow);
+
+// The notifier of the tick engine: each wake posts the batch of the engine's latest snapshot,
+// the progress and digits to the display window, the sound and end requests to the run bar.
+class TMessageThread
+{
+public:
+    // Reads the direction and the total from Config for its tens cache.
+    TMessageThread(QObject* barWindow, QObject* displayWindow);
+    ~TMessageThread();
+    TMessageThread(const TMessageThread&) = delete;
+    TMessageThread& operator=(const TMessageThread&) = delete;
+
+    // The snapshot the batches are made of; given once, before the first wake.
+    void AttachSnapshot(const TChronoSnapshot& snapshot);
+
+    void Resume(); // posts one batch
+    void WaitParked();
+    void Terminate();
+    bool WaitFor(std::chrono::milliseconds limit);
+
+private:
+    void Execute();
+
+    const TChronoSnapshot* FSnapshot = nullptr;
+    QObject* FBarWindow = nullptr;
+    QObject* FDisplayWindow = nullptr;
+    std::array<quint8, 3> FSentTens{};
+    TParkedWorker FWorker; // last: joined before the fields above go
+};

@@ -1,0 +1,147 @@
+#include "uThreadContainer.h"
+
+#include <algorithm>
+
+using Clock = std::chrono::steady_clock;
+
+TPacing TPacing::Scaled(int divisor)
+{
+    const int d = std::max(divisor, 1);
+    const TPacing real;
+    return {real.PassLength / d, real.CopyAt / d, real.NotifyAt / d};
+}
+
+TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TPacing& pacing)
+    : FTimeThread(std::make_unique<TTimeThread>()), FBarWindow(barWindow),
+      FDisplayWindow(displayWindow),
+      FMessageThread(std::make_unique<TMessageThread>(barWindow, displayWindow)), FPacing(pacing)
+{
+    FMessageThread->AttachSnapshot(FSnapshot);
+    FThread = std::thread(&TMainThread::Execute, this);
+}
+
+TMainThread::~TMainThread()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FQuit = true;
+    }
+    FChanged.notify_all();
+    if (FThread.joinable())
+        FThread.join();
+    FTimeThread.reset();
+    FMessageThread.reset();
+}
+
+void TMainThread::Resume()
+{
+    {
+        const std::lock_guard lock(FLock);
+        const auto now = Clock::now();
+        if (!FStarted) {
+            FStarted = true;
+            FBase = now;
+        } else if (FPaused) {
+            FBase += now - FPausedAt;
+            FPaused = false;
+        }
+    }
+    FChanged.notify_all();
+}
+
+void TMainThread::Suspend()
+{
+    {
+        const std::lock_guard lock(FLock);
+        if (FStarted && !FPaused && !FEnded) {
+            FPaused = true;
+            FPausedAt = Clock::now();
+        }
+    }
+    FChanged.notify_all();
+}
+
+void TMainThread::Terminate()
+{
+    {
+        const std::lock_guard lock(FLock);
+        FStopRequested = true;
+    }
+    FChanged.notify_all();
+}
+
+bool TMainThread::WaitFor(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(FLock);
+    return FChanged.wait_for(lock, limit, [this] { return FEnded; });
+}
+
+bool TMainThread::Suspended() const
+{
+    const std::lock_guard lock(FLock);
+    return FPaused;
+}
+
+bool TMainThread::Terminated() const
+{
+    const std::lock_guard lock(FLock);
+    return FStopRequested;
+}
+
+bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
+{
+    std::unique_lock lock(FLock);
+    for (;;) {
+        if (FQuit)
+            return false;
+        if (!FStarted) {
+            FChanged.wait(lock);
+            continue;
+        }
+        // A step already due when the pause came is still made; the next one waits.
+        const auto running = (FPaused ? FPausedAt : Clock::now()) - FBase;
+        if (running >= target)
+            return true;
+        if (FPaused)
+            FChanged.wait(lock);
+        else
+            FChanged.wait_until(lock, FBase + target);
+    }
+}
+
+void TMainThread::Execute()
+{
+    ApplyThreadPriority(TThreadPriority::TimeCritical);
+    // The counting worker stays parked until the first pass wakes it.
+    FTimeThread->ClearFinished();
+    for (qint64 pass = 0;; ++pass) {
+        {
+            const std::lock_guard lock(FLock);
+            if (FStopRequested)
+                break;
+        }
+        const auto start = FPacing.PassLength * pass;
+        if (!WaitUntilRunning(start))
+            return;
+        // The pass's tick is made at its start.
+        FTimeThread->Resume();
+        if (!WaitUntilRunning(start + FPacing.CopyAt))
+            return;
+        // Both workers have finished their steps long before at the real pacing; at a fast
+        // pacing this keeps one tick and one batch per pass.
+        FTimeThread->WaitParked();
+        FMessageThread->WaitParked();
+        const TTickResult tick = FTimeThread->Results();
+        FSnapshot.Store(tick);
+        if (!WaitUntilRunning(start + FPacing.NotifyAt))
+            return;
+        FMessageThread->Resume();
+        if (tick.Finished)
+            Terminate();
+    }
+    {
+        const std::lock_guard lock(FLock);
+        FEnded = true;
+    }
+    FChanged.notify_all();
+}

@@ -1,0 +1,416 @@
+#include "EngineTestSupport.h"
+#include "uThreadContainer.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(std::function<void(TMainThread&, TChronoLog&)>)
+
+namespace {
+// Whole runs take milliseconds at this pacing; the long ones a few seconds.
+const TPacing Fast = TPacing::Scaled(4000);
+constexpr int LongWait = 120000;
+
+QStringList Batches(std::initializer_list<QStringList> batches)
+{
+    QStringList all;
+    for (const QStringList& batch : batches)
+        all << batch;
+    return all;
+}
+
+QString Shown(quint32 seconds)
+{
+    return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+} // namespace
+
+class TestThreadContainer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wholeRun_data();
+    void wholeRun();
+    void batchOfTick_data();
+    void batchOfTick();
+    void displayFollowsTheCount_data();
+    void displayFollowsTheCount();
+    void beepsSwitchedDuringRun_data();
+    void beepsSwitchedDuringRun();
+    void pausesPostNothingAndKeepTheRun();
+    void destructionPostsNothingMore_data();
+    void destructionPostsNothingMore();
+    void realPacingSpacesBatchesBySeconds();
+    void realPacingPauseContinuesThePass();
+};
+
+void TestThreadContainer::wholeRun_data()
+{
+    QTest::addColumn<qint32>("typeInc");
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<bool>("beeps");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("down from 3 s, interval 1, beeps on")
+        << 1 << 3u << 1u << true
+        << Batches({{u"progress 1"_s, u"digit 5=2"_s, u"beep"_s},
+                    {u"progress 2"_s, u"digit 5=1"_s, u"beep"_s},
+                    {u"progress 3"_s, u"digit 5=0"_s, u"beep"_s, u"final sound"_s, u"finished"_s}});
+    QTest::newRow("down from 3 s, interval 1, beeps off")
+        << 1 << 3u << 1u << false
+        << Batches({{u"progress 1"_s, u"digit 5=2"_s},
+                    {u"progress 2"_s, u"digit 5=1"_s},
+                    {u"progress 3"_s, u"digit 5=0"_s, u"final sound"_s, u"finished"_s}});
+    QTest::newRow("up to 3 s, interval equal to the total")
+        << 0 << 3u << 3u << true
+        << Batches({{u"progress 1"_s, u"digit 5=1"_s},
+                    {u"progress 2"_s, u"digit 5=2"_s},
+                    {u"progress 3"_s, u"digit 5=3"_s, u"beep"_s, u"final sound"_s, u"finished"_s}});
+    QTest::newRow("up to 3 s, interval greater than the total")
+        << 0 << 3u << 5u << true
+        << Batches({{u"progress 1"_s, u"digit 5=1"_s},
+                    {u"progress 2"_s, u"digit 5=2"_s},
+                    {u"progress 3"_s, u"digit 5=3"_s, u"final sound"_s, u"finished"_s}});
+    QTest::newRow("up to 2 s, interval 0 with beeps on")
+        << 0 << 2u << 0u << true
+        << Batches({{u"progress 1"_s, u"digit 5=1"_s},
+                    {u"progress 2"_s, u"digit 5=2"_s, u"final sound"_s, u"finished"_s}});
+    QTest::newRow("up to 1 s") << 0 << 1u << 1u << false
+                               << QStringList{u"progress 1"_s, u"digit 5=1"_s, u"final sound"_s,
+                                              u"finished"_s};
+    QTest::newRow("down from 1 s")
+        << 1 << 1u << 1u << true
+        << QStringList{u"progress 1"_s, u"digit 5=0"_s, u"beep"_s, u"final sound"_s, u"finished"_s};
+    QTest::newRow("down from 0 s ends at its first tick")
+        << 1 << 0u << 0u << true
+        << QStringList{u"progress 1"_s, u"digit 5=0"_s, u"final sound"_s, u"finished"_s};
+    // The seconds' tens digit is posted only when it changes: 1 stays from 12 to 10.
+    QTest::newRow("down from 12 s, interval 5, beeps on")
+        << 1 << 12u << 5u << true
+        << Batches({{u"progress 1"_s, u"digit 5=1"_s},
+                    {u"progress 2"_s, u"digit 5=0"_s},
+                    {u"progress 3"_s, u"digit 5=9"_s, u"digit 4=0"_s},
+                    {u"progress 4"_s, u"digit 5=8"_s},
+                    {u"progress 5"_s, u"digit 5=7"_s, u"beep"_s},
+                    {u"progress 6"_s, u"digit 5=6"_s},
+                    {u"progress 7"_s, u"digit 5=5"_s},
+                    {u"progress 8"_s, u"digit 5=4"_s},
+                    {u"progress 9"_s, u"digit 5=3"_s},
+                    {u"progress 10"_s, u"digit 5=2"_s, u"beep"_s},
+                    {u"progress 11"_s, u"digit 5=1"_s},
+                    {u"progress 12"_s, u"digit 5=0"_s, u"final sound"_s, u"finished"_s}});
+}
+
+void TestThreadContainer::wholeRun()
+{
+    QFETCH(qint32, typeInc);
+    QFETCH(quint32, total);
+    QFETCH(quint32, interval);
+    QFETCH(bool, beeps);
+    QFETCH(QStringList, expected);
+
+    TEngineConfig config(typeInc, total, interval, beeps);
+    TChronoLog log;
+    TMainThread engine(&log.Bar, &log.Display, Fast);
+    engine.Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
+    QVERIFY(engine.WaitFor(5s));
+    QTest::qWait(20);
+    QCOMPARE(log.Texts(), expected);
+}
+
+void TestThreadContainer::batchOfTick_data()
+{
+    QTest::addColumn<qint32>("typeInc");
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<quint32>("tick");
+    QTest::addColumn<QStringList>("expected");
+
+    // A count-up with a total of 0 runs on without end, as a plain stopwatch.
+    QTest::newRow("up, tick 60") << 0 << 0u << 0u << 60u
+                                 << QStringList{u"progress 60"_s, u"digit 5=0"_s, u"digit 4=0"_s,
+                                                u"digit 3=1"_s};
+    QTest::newRow("up, tick 600") << 0 << 0u << 0u << 600u
+                                  << QStringList{u"progress 600"_s, u"digit 5=0"_s, u"digit 4=0"_s,
+                                                 u"digit 3=0"_s, u"digit 2=1"_s};
+    QTest::newRow("up, tick 3600")
+        << 0 << 0u << 0u << 3600u
+        << QStringList{u"progress 3600"_s, u"digit 5=0"_s, u"digit 4=0"_s,
+                       u"digit 3=0"_s,     u"digit 2=0"_s, u"digit 1=1"_s};
+    QTest::newRow("up, first tick")
+        << 0 << 3600u << 0u << 1u << QStringList{u"progress 1"_s, u"digit 5=1"_s};
+    QTest::newRow("down from 01:00:00, tick 1")
+        << 1 << 3600u << 0u << 1u << QStringList{u"progress 1"_s, u"digit 5=9"_s, u"digit 4=5"_s,
+                                                 u"digit 3=9"_s,  u"digit 2=5"_s, u"digit 1=0"_s};
+    QTest::newRow("down from 01:00:00, tick 2")
+        << 1 << 3600u << 0u << 2u << QStringList{u"progress 2"_s, u"digit 5=8"_s};
+    QTest::newRow("down from 00:05:10, tick 1")
+        << 1 << 310u << 0u << 1u << QStringList{u"progress 1"_s, u"digit 5=9"_s, u"digit 4=0"_s};
+    QTest::newRow("down from 00:10:00, tick 1")
+        << 1 << 600u << 0u << 1u
+        << QStringList{u"progress 1"_s, u"digit 5=9"_s, u"digit 4=5"_s, u"digit 3=9"_s,
+                       u"digit 2=0"_s};
+    QTest::newRow("down from 10:00:00, tick 1")
+        << 1 << 36000u << 0u << 1u
+        << QStringList{u"progress 1"_s, u"digit 5=9"_s, u"digit 4=5"_s, u"digit 3=9"_s,
+                       u"digit 2=5"_s,  u"digit 1=9"_s, u"digit 0=0"_s};
+    QTest::newRow("down from 00:00:30, interval 10, final tick")
+        << 1 << 30u << 10u << 30u
+        << QStringList{u"progress 30"_s, u"digit 5=0"_s, u"beep"_s, u"final sound"_s,
+                       u"finished"_s};
+}
+
+void TestThreadContainer::batchOfTick()
+{
+    QFETCH(qint32, typeInc);
+    QFETCH(quint32, total);
+    QFETCH(quint32, interval);
+    QFETCH(quint32, tick);
+    QFETCH(QStringList, expected);
+
+    TEngineConfig config(typeInc, total, interval, true);
+    TChronoLog log;
+    {
+        TMainThread engine(&log.Bar, &log.Display, Fast);
+        engine.Resume();
+        QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"progress "_s + QString::number(tick + 1)) ||
+                                     log.Has(u"finished"_s),
+                                 LongWait);
+    }
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(log.Batch(tick), expected);
+}
+
+void TestThreadContainer::displayFollowsTheCount_data()
+{
+    QTest::addColumn<qint32>("typeInc");
+    QTest::addColumn<quint32>("total");
+
+    QTest::newRow("up to 01:01:41") << 0 << 3701u;
+    QTest::newRow("down from 01:01:41") << 1 << 3701u;
+    QTest::newRow("down from 00:59:59") << 1 << 3599u;
+}
+
+// Applies every digit to a model of the display and checks, after each batch, that it shows
+// the count: the tens cache never leaves a stale digit and never posts one out of 0..9.
+void TestThreadContainer::displayFollowsTheCount()
+{
+    QFETCH(qint32, typeInc);
+    QFETCH(quint32, total);
+
+    TEngineConfig config(typeInc, total, 0, false);
+    TChronoLog log;
+    TMainThread engine(&log.Bar, &log.Display, Fast);
+    engine.Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
+    QVERIFY(engine.WaitFor(5s));
+
+    QString shown = Shown(typeInc == 0 ? 0 : total);
+    quint32 tick = 0;
+    const QStringList texts = log.Texts();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        if (text.startsWith(u"progress "_s)) {
+            QCOMPARE(text, u"progress "_s + QString::number(++tick));
+        } else if (text.startsWith(u"digit "_s)) {
+            const int index = text.mid(6, 1).toInt();
+            const int value = text.mid(8).toInt();
+            QVERIFY2(index >= 0 && index <= 5 && value >= 0 && value <= 9, qPrintable(text));
+            shown[index + index / 2] = QChar(u'0' + value);
+            if (typeInc != 0 && total < 3600)
+                QVERIFY2(index > 1, qPrintable(text));
+        } else {
+            QCOMPARE(text, i + 2 == texts.size() ? u"final sound"_s : u"finished"_s);
+            QCOMPARE(tick, total);
+        }
+        const bool endOfBatch = i + 1 == texts.size() || texts[i + 1].startsWith(u"progress "_s);
+        if (endOfBatch)
+            QCOMPARE(shown, Shown(typeInc == 0 ? tick : total - tick));
+    }
+    QCOMPARE(texts.last(), u"finished"_s);
+}
+
+void TestThreadContainer::beepsSwitchedDuringRun_data()
+{
+    QTest::addColumn<bool>("beepsAtStart");
+    QTest::addColumn<QList<quint32>>("beepTicks");
+
+    // Switched as tick 3 reaches the windows: tick 4 may already be made, ticks 4 and 5 beep
+    // in neither case, tick 6 follows the new setting.
+    QTest::newRow("switched on") << false << QList<quint32>{6, 9, 12};
+    QTest::newRow("switched off") << true << QList<quint32>{3};
+}
+
+void TestThreadContainer::beepsSwitchedDuringRun()
+{
+    QFETCH(bool, beepsAtStart);
+    QFETCH(QList<quint32>, beepTicks);
+
+    TEngineConfig config(0, 12, 3, beepsAtStart);
+    TChronoLog log;
+    log.OnEntry = [&](const TChronoLog::TEntry& entry) {
+        if (entry.Text == u"progress 3"_s)
+            Config->SetBeepActive(!beepsAtStart);
+    };
+    // 50 ms passes: the switch has two passes to reach the counting worker before tick 6.
+    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(20));
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"finished"_s, LongWait));
+
+    QList<quint32> beeped;
+    for (quint32 tick = 1; tick <= 12; ++tick)
+        if (log.Batch(tick).contains(u"beep"_s))
+            beeped << tick;
+    QCOMPARE(beeped, beepTicks);
+}
+
+void TestThreadContainer::pausesPostNothingAndKeepTheRun()
+{
+    TEngineConfig config(1, 3, 1, true);
+    TChronoLog log;
+    // 100 ms passes: a pause of 300 ms would let three batches through if it did not hold.
+    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(10));
+
+    // Paused at once after Run: tick 1 is made, but nothing reaches the windows.
+    engine.Resume();
+    engine.Suspend();
+    QVERIFY(engine.Suspended());
+    QTest::qWait(300);
+    QCOMPARE(log.Texts(), QStringList{});
+
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"progress 1"_s, LongWait));
+    engine.Suspend();
+    QCoreApplication::sendPostedEvents();
+    const qsizetype received = log.Entries.size();
+    QTest::qWait(300);
+    QCOMPARE(log.Entries.size(), received);
+
+    engine.Resume();
+    QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
+    QVERIFY(engine.WaitFor(5s));
+    QCOMPARE(log.Texts(), Batches({{u"progress 1"_s, u"digit 5=2"_s, u"beep"_s},
+                                   {u"progress 2"_s, u"digit 5=1"_s, u"beep"_s},
+                                   {u"progress 3"_s, u"digit 5=0"_s, u"beep"_s, u"final sound"_s,
+                                    u"finished"_s}}));
+}
+
+void TestThreadContainer::destructionPostsNothingMore_data()
+{
+    using Setup = std::function<void(TMainThread&, TChronoLog&)>;
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("never started") << 0u << Setup([](TMainThread&, TChronoLog&) {}) << false;
+    QTest::newRow("running") << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
+        engine.Resume();
+        QTRY_VERIFY(log.Has(u"progress 5"_s));
+    }) << false;
+    QTest::newRow("paused") << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
+        engine.Resume();
+        QTRY_VERIFY(log.Has(u"progress 5"_s));
+        engine.Suspend();
+    }) << false;
+    // As the run bar closes: pause, stop request, a bounded wait that runs out.
+    QTest::newRow("paused with its stop request")
+        << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
+               engine.Resume();
+               QTRY_VERIFY(log.Has(u"progress 5"_s));
+               engine.Suspend();
+               engine.Terminate();
+           })
+        << false;
+    QTest::newRow("stopped while running") << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
+        engine.Resume();
+        QTRY_VERIFY(log.Has(u"progress 5"_s));
+        engine.Terminate();
+    }) << true;
+    QTest::newRow("ended") << 2u << Setup([](TMainThread& engine, TChronoLog& log) {
+        engine.Resume();
+        QTRY_VERIFY(log.Has(u"finished"_s));
+    }) << true;
+}
+
+void TestThreadContainer::destructionPostsNothingMore()
+{
+    using Setup = std::function<void(TMainThread&, TChronoLog&)>;
+    QFETCH(quint32, total);
+    QFETCH(Setup, setup);
+    QFETCH(bool, ended);
+
+    TEngineConfig config(0, total, 1, true);
+    TChronoLog log;
+    auto engine = std::make_unique<TMainThread>(&log.Bar, &log.Display, TPacing::Scaled(1000));
+    setup(*engine, log);
+    QCOMPARE(engine->WaitFor(ended ? 5000ms : 20ms), ended);
+    engine.reset();
+    // Whatever was posted before the destruction is delivered now; nothing comes after it.
+    QCoreApplication::sendPostedEvents();
+    const qsizetype received = log.Entries.size();
+    QTest::qWait(50);
+    QCOMPARE(log.Entries.size(), received);
+    // A stopped run ends at the end of a pass, not with the end of the run.
+    QCOMPARE(log.Has(u"finished"_s), total != 0);
+    if (received > 0)
+        QCOMPARE(log.Texts().first(), u"progress 1"_s);
+}
+
+// At the real pacing a batch reaches the windows 999 ms into its pass, passes a second apart.
+void TestThreadContainer::realPacingSpacesBatchesBySeconds()
+{
+    TEngineConfig config(0, 2, 0, false);
+    TChronoLog log;
+    TMainThread engine(&log.Bar, &log.Display);
+    const auto run = TChronoLog::Clock::now();
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"finished"_s, 10000));
+
+    const auto first = log.ArrivalOf(1) - run;
+    const auto second = log.ArrivalOf(2) - run;
+    qDebug() << "batch 1 after" << std::chrono::duration<double, std::milli>(first).count()
+             << "ms, batch 2 after" << std::chrono::duration<double, std::milli>(second).count()
+             << "ms";
+    // Never early; the upper bounds only catch a batch a pass late.
+    QVERIFY(first >= 999ms);
+    QVERIFY(second >= 1999ms);
+    QVERIFY(first < 999ms + 500ms);
+    QVERIFY(second < 1999ms + 500ms);
+}
+
+// A pause freezes the running time: Run continues the pass where it stopped, and its batch
+// comes when the rest of the pass has run.
+void TestThreadContainer::realPacingPauseContinuesThePass()
+{
+    TEngineConfig config(1, 1, 0, false);
+    TChronoLog log;
+    TMainThread engine(&log.Bar, &log.Display);
+    const auto run = TChronoLog::Clock::now();
+    engine.Resume();
+    QTest::qWait(600);
+    engine.Suspend();
+    const auto ranAtMost = TChronoLog::Clock::now() - run;
+    QTest::qWait(700);
+    QCOMPARE(log.Texts(), QStringList{});
+
+    const auto resumed = TChronoLog::Clock::now();
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"finished"_s, 10000));
+    const auto rest = log.ArrivalOf(1) - resumed;
+    qDebug() << "ran" << std::chrono::duration<double, std::milli>(ranAtMost).count()
+             << "ms before the pause, batch came"
+             << std::chrono::duration<double, std::milli>(rest).count() << "ms after Run";
+    QVERIFY(rest >= 999ms - ranAtMost);
+    QVERIFY(rest < 999ms - 600ms + 500ms);
+    QCOMPARE(log.Texts(),
+             (QStringList{u"progress 1"_s, u"digit 5=0"_s, u"final sound"_s, u"finished"_s}));
+}
+
+QTEST_GUILESS_MAIN(TestThreadContainer)
+#include "tst_uThreadContainer.moc"
