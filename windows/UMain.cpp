@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "uConfig.h"
+#include "uNavigChrono.h"
 #include "uOptionsScreen.h"
 #include "ui_UMain.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -79,6 +81,8 @@ TMain::TMain(QWidget* owner)
     connect(ui->Combosens, &QComboBox::currentIndexChanged, this, &TMain::changeIncrement);
     connect(ui->BtnActivateBeep, &QToolButton::clicked, this,
             [this] { BtnActivateBeepClick(ui->BtnActivateBeep); });
+    connect(ui->BtnShowChrono, &QPushButton::clicked, this, &TMain::LaunchChrono);
+    connect(ui->MPLaunchVardule, &QAction::triggered, this, &TMain::LaunchChrono);
     connect(ui->BtnClose, &QPushButton::clicked, this, &TMain::closeApppl);
     connect(ui->MPWontQuitAppl, &QAction::triggered, this, &TMain::closeApppl);
     connect(ui->MPOptions, &QAction::triggered, this, &TMain::showOptionScreen);
@@ -146,6 +150,19 @@ void TMain::FormClose()
 {
     Config->SaveWindowSetting(0);
     Config->SaveConfig();
+}
+
+void TMain::LaunchChrono()
+{
+    // The bar hides this window while it is open and shows it again when it closes. Should the
+    // bar fail to be built or shown, this window comes back all the same: the program is never
+    // left running without a window.
+    const auto showAgain = qScopeGuard([this] {
+        if (isHidden())
+            show();
+    });
+    const auto bar = std::make_unique<TNavigChrono>(this, FRunPacing);
+    bar->exec();
 }
 
 void TMain::closeApppl()

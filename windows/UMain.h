@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uThreadContainer.h"
+
 #include <QWidget>
 #include <memory>
 
@@ -30,10 +32,13 @@ public:
     ~TMain() override;
 
     QMenu* MainPopup() const { return FMainPopup; }
+    // The pacing of the runs this window opens; tests make it fast.
+    void SetRunPacing(const TPacing& pacing) { FRunPacing = pacing; }
 
 public Q_SLOTS:
     void FormShow();
     void FormClose();
+    void LaunchChrono();
     void closeApppl();
     // The sender is one of the spin fields; its Tag (1, 2, 3) picks hours, minutes or seconds.
     void changeTotalTime(QObject* sender);
@@ -58,4 +63,5 @@ private:
 
     std::unique_ptr<Ui::Main> ui;
     QMenu* FMainPopup = nullptr;
+    TPacing FRunPacing;
 };

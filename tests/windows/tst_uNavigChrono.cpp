@@ -1,0 +1,279 @@
+// The run control bar with the real engine at a fast pacing, the real display and the real
+// sound cues: its texts and place, the beep button, Run, Pause, Run, the end of a run and a new
+// one, Quit during a run, and a total of 0.
+#include "UMain.h"
+#include "WindowsFixture.h"
+#include "uBoxNumber.h"
+#include "uGaugeEx.h"
+#include "uNavigChrono.h"
+#include "uVarduleApp.h"
+#include "uWatchChrono.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A pass of 10 ms instead of a second: a run of a minute takes well under a second.
+const TPacing Fast = TPacing::Scaled(100);
+
+template <typename T> T* Control(const QWidget& window, const QString& name)
+{
+    auto* control = window.findChild<T*>(name);
+    if (control == nullptr)
+        qFatal("no control %s", qPrintable(name));
+    return control;
+}
+
+QString Shown(const TWatchChrono& display)
+{
+    QString digits;
+    for (int i = 0; i < 6; ++i) {
+        digits += QString::number(display.Digits(i)->CurrentNumber());
+        if (i == 1 || i == 3)
+            digits += u':';
+    }
+    return digits;
+}
+
+// Whether Run and Pause are enabled, in this order.
+QPair<bool, bool> RunPause(const TNavigChrono& bar)
+{
+    return {Control<QToolButton>(bar, u"BtnRun"_s)->isEnabled(),
+            Control<QToolButton>(bar, u"BtnPause"_s)->isEnabled()};
+}
+
+void Press(const TNavigChrono& bar, const QString& button)
+{
+    QTest::mouseClick(Control<QToolButton>(bar, button), Qt::LeftButton);
+}
+
+const QPair<bool, bool> Ready{true, false};
+const QPair<bool, bool> Running{false, true};
+
+} // namespace
+
+class TestNavigChrono : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void openingShowsTheSettings();
+    void beepButtonSwitchesTheBeeps();
+    void runPauseRun();
+    void endOfRunMakesAFreshRunReady();
+    void quitDuringARun();
+    void totalOfZero_data();
+    void totalOfZero();
+    void mainWindowOpensAndGetsBackTheBar();
+};
+
+void TestNavigChrono::openingShowsTheSettings()
+{
+    TConfigFixture config(u"UserScreenSize=0\n"_s);
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    QVERIFY(main.isHidden());
+    QCOMPARE(bar.windowTitle(), u"Vardule 4.2 - Dialogue de visualisation"_s);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 05 min 00 sec"_s);
+    QCOMPARE(Control<QLabel>(bar, u"BeepTime"_s)->text(), u"Beep non activé"_s);
+    QVERIFY(!Control<QToolButton>(bar, u"BtnBeep"_s)->isChecked());
+    QCOMPARE(RunPause(bar), Ready);
+    QCOMPARE(bar.size(), QSize(346, 38));
+
+    // Right under the 640-pixel display at the screen's top-left corner.
+    QCOMPARE(bar.Display()->geometry(), QRect(0, 0, 640, 247));
+    QCOMPARE(bar.pos(), QPoint(0, 247));
+    QVERIFY(!bar.Display()->isVisible());
+    bar.show();
+    QVERIFY(bar.Display()->isVisible());
+}
+
+void TestNavigChrono::beepButtonSwitchesTheBeeps()
+{
+    TConfigFixture config;
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    auto* beepTime = Control<QLabel>(bar, u"BeepTime"_s);
+
+    Press(bar, u"BtnBeep"_s);
+    QVERIFY(Config->BeepActive);
+    QCOMPARE(beepTime->text(), u"inter beep: 0 H 00 min 30 sec"_s);
+    Press(bar, u"BtnBeep"_s);
+    QVERIFY(!Config->BeepActive);
+    QCOMPARE(beepTime->text(), u"Beep non activé"_s);
+    Press(bar, u"BtnBeep"_s);
+
+    // The main window's own toggle keeps its state; the setting is Config's.
+    bar.close();
+    QVERIFY(main.isVisible());
+    QVERIFY(!Control<QToolButton>(main, u"BtnActivateBeep"_s)->isChecked());
+    QVERIFY(Config->BeepActive);
+}
+
+void TestNavigChrono::runPauseRun()
+{
+    TConfigFixture config(u"TotalTime=3600\n"_s);
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    const TCustomGaugeEx& gauge = *bar.Display()->Gauge();
+
+    Press(bar, u"BtnRun"_s);
+    QCOMPARE(RunPause(bar), Running);
+    QTRY_VERIFY(gauge.Position() >= 5);
+
+    Press(bar, u"BtnPause"_s);
+    QCOMPARE(RunPause(bar), Ready);
+    QTest::qWait(60); // what the last pass posted arrives
+    const qint32 paused = gauge.Position();
+    const QString shown = Shown(*bar.Display());
+    QTest::qWait(150); // 15 passes' worth
+    QCOMPARE(gauge.Position(), paused);
+    QCOMPARE(Shown(*bar.Display()), shown);
+
+    Press(bar, u"BtnRun"_s);
+    QCOMPARE(RunPause(bar), Running);
+    QTRY_VERIFY(gauge.Position() > paused + 3);
+    // Counting up goes on from where it stopped: the time shown is the seconds elapsed.
+    const qint32 now = gauge.Position();
+    QTRY_VERIFY(Shown(*bar.Display()) != shown);
+    QVERIFY(now > paused);
+}
+
+void TestNavigChrono::endOfRunMakesAFreshRunReady()
+{
+    TConfigFixture config(u"TotalTime=6\nInterBeepTime=2\nBeepActive=1\nTypeInc=1\n"_s);
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    QCOMPARE(Shown(*bar.Display()), u"00:00:06"_s);
+    QCOMPARE(Control<QLabel>(bar, u"BeepTime"_s)->text(), u"inter beep: 0 H 00 min 02 sec"_s);
+
+    struct
+    {
+        QString title, text, shown;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        qint32 gauge = -1;
+        QPair<bool, bool> buttons;
+    } atEnd;
+    TModalWatch<QMessageBox> box([&](QMessageBox* shownBox) {
+        atEnd = {shownBox->windowTitle(),
+                 shownBox->text(),
+                 Shown(*bar.Display()),
+                 shownBox->icon(),
+                 bar.Display()->Gauge()->Position(),
+                 RunPause(bar)};
+        shownBox->accept();
+    });
+    Press(bar, u"BtnRun"_s);
+    QTRY_COMPARE(box.Seen(), 1);
+    QCOMPARE(atEnd.title, u"Information"_s);
+    QCOMPARE(atEnd.text, u"Le chronométrage est terminé..."_s);
+    QCOMPARE(atEnd.icon, QMessageBox::Information);
+    // While the box is up the display still shows the last tick with the gauge full.
+    QCOMPARE(atEnd.shown, u"00:00:00"_s);
+    QCOMPARE(atEnd.gauge, 6);
+    QCOMPARE(atEnd.buttons, Running);
+
+    // Then a fresh run is ready: the start picture, an empty gauge, Run enabled.
+    QTRY_COMPARE(RunPause(bar), Ready);
+    QCOMPARE(Shown(*bar.Display()), u"00:00:06"_s);
+    QCOMPARE(bar.Display()->Gauge()->Position(), 0);
+    QVERIFY(!bar.Engine()->Terminated());
+
+    // Run starts a whole new run, to its own end.
+    Press(bar, u"BtnRun"_s);
+    QTRY_VERIFY(bar.Display()->Gauge()->Position() > 0);
+    QTRY_COMPARE(box.Seen(), 2);
+    QCOMPARE(atEnd.shown, u"00:00:00"_s);
+    QTRY_COMPARE(RunPause(bar), Ready);
+}
+
+void TestNavigChrono::quitDuringARun()
+{
+    TConfigFixture config(u"TotalTime=3600\n"_s);
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    Press(bar, u"BtnRun"_s);
+    QTRY_VERIFY(bar.Display()->Gauge()->Position() >= 3);
+
+    Press(bar, u"BtnQuit"_s);
+    QVERIFY(!bar.isVisible());
+    QVERIFY(!bar.Display()->isVisible());
+    QVERIFY(main.isVisible());
+    QCOMPARE(bar.Engine(), nullptr);
+    QTest::qWait(20); // what was posted before the stop
+    const qint32 stopped = bar.Display()->Gauge()->Position();
+    QTest::qWait(100);
+    QCOMPARE(bar.Display()->Gauge()->Position(), stopped);
+}
+
+void TestNavigChrono::totalOfZero_data()
+{
+    QTest::addColumn<int>("typeInc");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("counting down: ends at the first tick") << 1 << true;
+    QTest::newRow("counting up: runs on") << 0 << false;
+}
+
+void TestNavigChrono::totalOfZero()
+{
+    QFETCH(int, typeInc);
+    QFETCH(bool, ends);
+    TConfigFixture config(u"TotalTime=0\nTypeInc=%1\n"_s.arg(typeInc));
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 00 min 00 sec"_s);
+    TModalWatch<QMessageBox> box([](QMessageBox* shown) { shown->accept(); });
+    Press(bar, u"BtnRun"_s);
+    if (ends) {
+        QTRY_COMPARE(box.Seen(), 1);
+        QTRY_COMPARE(RunPause(bar), Ready);
+        QCOMPARE(Shown(*bar.Display()), u"00:00:00"_s);
+    } else {
+        QTRY_VERIFY(Shown(*bar.Display()) >= u"00:00:12"_s);
+        QCOMPARE(box.Seen(), 0);
+        QCOMPARE(RunPause(bar), Running);
+    }
+}
+
+void TestNavigChrono::mainWindowOpensAndGetsBackTheBar()
+{
+    TConfigFixture config;
+    TMain main;
+    main.SetRunPacing(Fast);
+    main.show();
+    bool mainHidden = false;
+    TModalWatch<TNavigChrono> watch([&](TNavigChrono* bar) {
+        mainHidden = main.isHidden();
+        Config->TotalTime->SetSeconds(125); // as a run bar never does: shows the reload
+        Press(*bar, u"BtnQuit"_s);
+    });
+    QTest::mouseClick(Control<QPushButton>(main, u"BtnShowChrono"_s), Qt::LeftButton);
+    QCOMPARE(watch.Seen(), 1);
+    QVERIFY(mainHidden);
+    QVERIFY(main.isVisible());
+    // Shown again, the main window reloads its duration fields.
+    QCOMPARE(Control<QSpinBox>(main, u"SpinCmin"_s)->value(), 2);
+    QCOMPARE(Control<QSpinBox>(main, u"SpinCsec"_s)->value(), 5);
+    QVERIFY(main.findChildren<TNavigChrono*>().isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    TVarduleApp app(argc, argv);
+    TestNavigChrono test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_uNavigChrono.moc"

@@ -1,0 +1,182 @@
+#include "uNavigChrono.h"
+
+#include "uBusyCursor.h"
+#include "uChronoMessages.h"
+#include "uConfig.h"
+#include "uGaugeEx.h"
+#include "uSound.h"
+#include "uWatchChrono.h"
+#include "ui_uNavigChrono.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QShowEvent>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// How long the bar waits for an engine's pacing worker to end before it goes on regardless.
+constexpr auto EngineEndWait = 500ms;
+
+} // namespace
+
+TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      ui(std::make_unique<Ui::NavigChrono>()), FPacing(pacing)
+{
+    const TBusyCursor busy;
+    ui->setupUi(this);
+    setFixedSize(size());
+    if (owner != nullptr) {
+        setWindowTitle(owner->windowTitle() + u" - Dialogue de visualisation"_s);
+        owner->hide();
+    }
+
+    FDisplay = new TWatchChrono(this);
+    ui->BtnPause->setEnabled(false);
+    ui->TotalTime->setText(u"Temps Total: %1"_s.arg(Config->TotalTime->AsText()));
+    ShowBeepTime();
+    ui->BtnBeep->setChecked(Config->BeepActive);
+    FEngine = std::make_unique<TMainThread>(this, FDisplay, FPacing);
+    move(FDisplay->x(), FDisplay->y() + FDisplay->height());
+
+    connect(ui->BtnRun, &QToolButton::clicked, this, &TNavigChrono::LaunchChrono);
+    connect(ui->BtnPause, &QToolButton::clicked, this, &TNavigChrono::PauseChrono);
+    connect(ui->BtnBeep, &QToolButton::clicked, this, &TNavigChrono::ChangeBeepConfig);
+    connect(ui->BtnQuit, &QToolButton::clicked, this, &TNavigChrono::WantCloseNavig);
+}
+
+TNavigChrono::~TNavigChrono()
+{
+    // The engine stops before the display it talks to goes, with the bar's children.
+    FEngine.reset();
+}
+
+void TNavigChrono::ShowBeepTime()
+{
+    ui->BeepTime->setText(Config->BeepActive
+                              ? u"inter beep: %1"_s.arg(Config->InterBeepTime->AsText())
+                              : BeepOffText);
+}
+
+void TNavigChrono::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        ShowNavigChrono();
+}
+
+void TNavigChrono::ShowNavigChrono()
+{
+    FDisplay->show();
+}
+
+void TNavigChrono::LaunchChrono()
+{
+    ui->BtnPause->setEnabled(true);
+    ui->BtnRun->setEnabled(false);
+    if (FEngine)
+        FEngine->Resume();
+}
+
+void TNavigChrono::PauseChrono()
+{
+    if (FEngine)
+        FEngine->Suspend();
+    ui->BtnPause->setEnabled(false);
+    ui->BtnRun->setEnabled(true);
+}
+
+void TNavigChrono::ChangeBeepConfig()
+{
+    Config->SetBeepActive(ui->BtnBeep->isChecked());
+    ShowBeepTime();
+}
+
+void TNavigChrono::WantCloseNavig()
+{
+    close();
+}
+
+void TNavigChrono::closeEvent(QCloseEvent* event)
+{
+    CloseNavigChrono();
+    QDialog::closeEvent(event);
+}
+
+void TNavigChrono::keyPressEvent(QKeyEvent* event)
+{
+    // The bar has no cancel button: Esc does not end a run by accident.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TNavigChrono::CloseNavigChrono()
+{
+    if (!FEngine)
+        return;
+    const TBusyCursor busy;
+    FEngine->Suspend();
+    FEngine->Terminate();
+    FEngine->WaitFor(EngineEndWait);
+    if (parentWidget() != nullptr)
+        parentWidget()->show();
+    FEngine.reset();
+    // The display goes with the bar, which its owner frees once the showing has ended.
+    FDisplay->hide();
+}
+
+bool TNavigChrono::event(QEvent* event)
+{
+    if (const auto* message = dynamic_cast<const TChronoMessage*>(event);
+        message != nullptr && WndProc(*message))
+        return true;
+    return QDialog::event(event);
+}
+
+bool TNavigChrono::WndProc(const TChronoMessage& message)
+{
+    switch (message.Message()) {
+    case WM_CHRONO_FINISHED:
+        // Left in the queue by an engine that has been stopped since: nothing to report.
+        if (FEngine)
+            EndOfRun();
+        return true;
+    case WM_CHRONO_BEEP:
+        if (FEngine)
+            PlayBeepSound();
+        return true;
+    case WM_CHRONO_FINALSOUND:
+        if (FEngine)
+            PlayFinalSound();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TNavigChrono::EndOfRun()
+{
+    FEngine->Terminate();
+    QMessageBox box(QMessageBox::Information, u"Information"_s,
+                    u"Le chronométrage est terminé..."_s, QMessageBox::Ok, this);
+    box.exec();
+    // The bar may have been closed while the box was open.
+    if (!FEngine)
+        return;
+    FEngine->WaitFor(EngineEndWait);
+    FEngine.reset();
+    FEngine = std::make_unique<TMainThread>(this, FDisplay, FPacing);
+    ui->BtnPause->setEnabled(false);
+    ui->BtnRun->setEnabled(true);
+    FDisplay->Gauge()->SetPosition(0);
+    FDisplay->ResetDigits();
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "uThreadContainer.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class TChronoMessage;
+class TWatchChrono;
+
+namespace Ui {
+class NavigChrono;
+}
+
+// The beep panel's text while the beeps are off.
+inline const QString BeepOffText = QStringLiteral("Beep non activé");
+
+// The run control bar, right under the stopwatch display: Run, Pause, the beeps and Quit, with
+// the total and the interval as text. It hides the main window while it is open, owns the
+// display and the tick engine of the run, plays the cues the engine asks for and reports the
+// end of a run, after which a fresh run is ready.
+class TNavigChrono : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `pacing` is the engine's; tests give a fast one to make a whole run in milliseconds.
+    explicit TNavigChrono(QWidget* owner, const TPacing& pacing = {});
+    ~TNavigChrono() override;
+
+    TWatchChrono* Display() const { return FDisplay; }
+    // The engine of the current run; none once the bar has closed.
+    TMainThread* Engine() const { return FEngine.get(); }
+
+public Q_SLOTS:
+    void ShowNavigChrono();
+    void LaunchChrono();
+    void PauseChrono();
+    void ChangeBeepConfig();
+    void WantCloseNavig();
+    void CloseNavigChrono();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Handles the engine's messages to the bar; false for any other event.
+    bool WndProc(const TChronoMessage& message);
+    void EndOfRun();
+    void ShowBeepTime();
+
+    std::unique_ptr<Ui::NavigChrono> ui;
+    TPacing FPacing;
+    TWatchChrono* FDisplay = nullptr;
+    std::unique_ptr<TMainThread> FEngine;
+};
