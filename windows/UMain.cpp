@@ -101,8 +101,9 @@ void TMain::showEvent(QShowEvent* event)
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    // Should saving fail, the error is shown and the window stays open, so nothing is lost
-    // without the teacher knowing.
+    // The close is refused until both saves have gone through: should one fail, its error
+    // reaches the application's error box and the window stays open, so the teacher knows and
+    // nothing is lost unseen.
     event->ignore();
     FormClose();
     event->accept();

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -52,6 +53,7 @@ private Q_SLOTS:
     void backgroundBands();
     void closingSavesPlaceAndSettings_data();
     void closingSavesPlaceAndSettings();
+    void saveFailureKeepsTheWindowOpen();
     void contextMenu();
     void optionsWindowShowsCurrentValuesEachTime();
     void aboutBoxFromTheMenu();
@@ -222,6 +224,38 @@ void TestMain::closingSavesPlaceAndSettings()
     QCOMPARE(rec.Name, u"MainWindow"_s);
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(10, 20));
     QCOMPARE(rec.Width, 0);
+}
+
+void TestMain::saveFailureKeepsTheWindowOpen()
+{
+    TConfigFixture config;
+    TMain main;
+    Config->Application().MainForm = &main;
+    main.show();
+    // The settings file cannot be written: a folder stands in its place.
+    const QString file = config.Home().KeyFile();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+
+    QString shown;
+    TModalWatch<QMessageBox> box([&](QMessageBox* error) {
+        shown = error->text();
+        error->accept();
+    });
+    main.close();
+    QCOMPARE(box.Seen(), 1);
+    QVERIFY(shown.startsWith(u"Echec à la définition des données pour '"_s));
+    QVERIFY(main.isVisible());
+
+    // Once the file can be written again, closing saves and closes.
+    QVERIFY(QDir(file).removeRecursively());
+    QFile restored(file);
+    QVERIFY(restored.open(QIODevice::WriteOnly));
+    restored.close();
+    main.close();
+    QCOMPARE(box.Seen(), 1);
+    QVERIFY(!main.isVisible());
+    QVERIFY(config.IsStored(u"MainWindow"_s));
 }
 
 void TestMain::contextMenu()
