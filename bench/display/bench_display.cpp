@@ -1,16 +1,14 @@
 // Feeds the display window an hour of ticks, one second's batch of messages at a time as the
 // engine posts them (progress, then the changed digits), at each screen size, and times the
 // handling of each batch on the user-interface thread against a repaint of the whole window.
+#include "TempConfig.h"
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
 #include "uConfig.h"
 #include "uGaugeEx.h"
-#include "uProgramEnvironment.h"
-#include "uVersionData.h"
 #include "uWatchChrono.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -106,13 +104,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    TProgramEnvironment env;
-    env.ProgramFilePath = dir.filePath(u"Vardule"_s);
-    env.VersionResource = &VarduleVersionResource();
-    env.PrimaryScreenWidth = 1280;
-    TConfigInstance instance(env);
+    const TempConfig settings(1280); // a real Config in a private folder
     Config->TypeInc = 0;
     Config->TotalTime->SetSeconds(Ticks);
 

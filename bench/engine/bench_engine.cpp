@@ -5,14 +5,12 @@
 // each run: median and largest lateness and the drift of the last batch of both, and the ratio
 // of the drifts.
 
+#include "TempConfig.h"
 #include "uChronoMessages.h"
 #include "uConfig.h"
-#include "uProgramEnvironment.h"
 #include "uThreadContainer.h"
-#include "uVersionData.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -201,13 +199,7 @@ int main(int argc, char** argv)
         }
     }
 
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", settings.path().toUtf8());
-    TProgramEnvironment environment;
-    environment.ProgramFilePath = settings.filePath(u"Vardule"_s);
-    environment.VersionResource = &VarduleVersionResource();
-    environment.PrimaryScreenWidth = 1024;
-    TConfigInstance instance(environment);
+    const TempConfig settings; // a real Config in a private folder
     Config->TypeInc = 0;
     Config->InterBeepTime->SetSeconds(0);
     Config->BeepActive = false;

@@ -2,16 +2,14 @@
 // clips are loaded, and the same for a WAV file cue and for the warning in place of a missing
 // file. Run it with a sound server (PULSE_SERVER) so that the cues really start.
 
+#include "TempConfig.h"
 #include "uConfig.h"
-#include "uProgramEnvironment.h"
 #include "uSound.h"
 #include "uSoundPlayer.h"
-#include "uVersionData.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <chrono>
@@ -100,13 +98,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QTemporaryDir dir;
-    qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-    TProgramEnvironment env;
-    env.ProgramFilePath = dir.filePath(u"Vardule"_s);
-    env.VersionResource = &VarduleVersionResource();
-    env.PrimaryScreenWidth = 1024;
-    TConfigInstance instance(env);
+    const TempConfig settings; // a real Config in a private folder
 
     std::printf("sound server: %s\n", qEnvironmentVariableIsEmpty("PULSE_SERVER")
                                           ? "default (PULSE_SERVER not set)"
@@ -139,7 +131,7 @@ int main(int argc, char** argv)
         },
         rounds, gap);
 
-    const QString path = dir.filePath(u"la.wav"_s);
+    const QString path = settings.Home().FilePath(u"la.wav"_s);
     QFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(ToneWave()) > 0) {
         file.close();
@@ -149,7 +141,7 @@ int main(int argc, char** argv)
         Measure("PlayBeepSound, WAV file, loaded", PlayBeepSound, rounds, gap);
     }
     Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = dir.filePath(u"parti.wav"_s);
+    Config->FinalBeepPath = settings.Home().FilePath(u"parti.wav"_s);
     Measure("PlayFinalSound, missing file (warning)", PlayFinalSound, 20, 200);
 
     SoundPlayer().Stop();

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "uConfig.h"
-#include "uProgramEnvironment.h"
-#include "uVersionData.h"
+#include "TempConfig.h"
 
 #include <QEvent>
 #include <QImage>
@@ -17,20 +15,11 @@ class TConfigFixture
 public:
     explicit TConfigFixture(int userScreenSize = 0)
     {
-        using namespace Qt::StringLiterals;
-        QVERIFY(FDir.isValid());
-        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-        TProgramEnvironment env;
-        env.ProgramFilePath = FDir.filePath(u"Vardule"_s);
-        env.VersionResource = &VarduleVersionResource();
-        env.PrimaryScreenWidth = 1024;
-        FInstance = std::make_unique<TConfigInstance>(env);
         Config->UserScreenSize = quint8(userScreenSize);
     }
 
 private:
-    QTemporaryDir FDir;
-    std::unique_ptr<TConfigInstance> FInstance;
+    TempConfig FConfig;
 };
 
 // Counts the paint events a widget receives.

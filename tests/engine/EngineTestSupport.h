@@ -1,9 +1,7 @@
 #pragma once
 
+#include "TempConfig.h"
 #include "uChronoMessages.h"
-#include "uConfig.h"
-#include "uProgramEnvironment.h"
-#include "uVersionData.h"
 
 #include <QEvent>
 #include <QEventLoop>
@@ -22,31 +20,15 @@ class TEngineConfig
 {
 public:
     TEngineConfig(qint32 typeInc, quint32 total, quint32 interval, bool beeps)
-        : FOldHome(qgetenv("XDG_CONFIG_HOME"))
     {
-        qputenv("XDG_CONFIG_HOME", FDir.path().toUtf8());
-        TProgramEnvironment environment;
-        environment.ProgramFilePath = FDir.filePath(u"Vardule"_s);
-        environment.VersionResource = &VarduleVersionResource();
-        environment.PrimaryScreenWidth = 1024;
-        FInstance = std::make_unique<TConfigInstance>(environment);
         Config->TypeInc = typeInc;
         Config->TotalTime->SetSeconds(total);
         Config->InterBeepTime->SetSeconds(interval);
         Config->BeepActive = beeps;
     }
-    ~TEngineConfig()
-    {
-        FInstance.reset();
-        qputenv("XDG_CONFIG_HOME", FOldHome);
-    }
-    TEngineConfig(const TEngineConfig&) = delete;
-    TEngineConfig& operator=(const TEngineConfig&) = delete;
 
 private:
-    QTemporaryDir FDir;
-    QByteArray FOldHome;
-    std::unique_ptr<TConfigInstance> FInstance;
+    TempConfig FConfig;
 };
 
 // What the two windows received, in the order of delivery, as short texts ("progress 3",

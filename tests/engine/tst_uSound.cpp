@@ -1,21 +1,19 @@
 // The built-in clips as they are compiled into the program, the reading of WAV headers, the
 // choice of what a cue plays, and the fallback to the warning sound.
 
+#include "TempConfig.h"
 #include "uConfig.h"
-#include "uProgramEnvironment.h"
 #include "uSound.h"
 #include "uSoundCue.h"
 #include "uSoundOutput.h"
 #include "uSoundPlayer.h"
 #include "uVarduleError.h"
-#include "uVersionData.h"
 #include "uWaveFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -141,31 +139,23 @@ private slots:
 private:
     QString WriteFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TConfigInstance> FConfig;
+    std::unique_ptr<TempConfig> FConfig;
 };
 
 void TestSound::init()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FDir->path().toUtf8());
-    TProgramEnvironment env;
-    env.ProgramFilePath = FDir->filePath(u"Vardule"_s);
-    env.VersionResource = &VarduleVersionResource();
-    env.PrimaryScreenWidth = 1024;
-    FConfig = std::make_unique<TConfigInstance>(env);
+    FConfig = std::make_unique<TempConfig>();
 }
 
 void TestSound::cleanup()
 {
     SoundPlayer().Stop();
     FConfig.reset();
-    FDir.reset();
 }
 
 QString TestSound::WriteFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = FDir->filePath(name);
+    const QString path = FConfig->Home().FilePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture");
@@ -396,14 +386,14 @@ void TestSound::chosenCue()
     WriteFile(u"good.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
     WriteFile(u"notes.txt"_s, "RIFF? non.\n");
     WriteFile(u"mp3.wav"_s, Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + Chunk("data", Samples8)));
-    QVERIFY(QDir(FDir->path()).mkdir(u"folder.wav"_s));
-    const QString path = file.isEmpty() ? QString() : FDir->filePath(file);
+    QVERIFY(QDir(FConfig->Home().Path()).mkdir(u"folder.wav"_s));
+    const QString path = file.isEmpty() ? QString() : FConfig->Home().FilePath(file);
 
     // The other cue's settings point elsewhere, so a mix-up shows.
     Config->TypeFinalSound = beep ? 1 - qMin(type, 1) : type;
-    Config->FinalBeepPath = beep ? FDir->filePath(u"other.wav"_s) : path;
+    Config->FinalBeepPath = beep ? FConfig->Home().FilePath(u"other.wav"_s) : path;
     Config->TypeBeepSound = beep ? type : 1 - qMin(type, 1);
-    Config->IntermediateBeepPath = beep ? path : FDir->filePath(u"other.wav"_s);
+    Config->IntermediateBeepPath = beep ? path : FConfig->Home().FilePath(u"other.wav"_s);
 
     const TSoundCue cue = beep ? BeepSoundCue() : FinalSoundCue();
     QCOMPARE(cue.Kind, kind);
@@ -417,7 +407,7 @@ void TestSound::chosenCue()
 void TestSound::warningInPlaceOfUnplayableFile()
 {
     Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = FDir->filePath(u"gone.wav"_s);
+    Config->FinalBeepPath = FConfig->Home().FilePath(u"gone.wav"_s);
     QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
     PlayFinalSound();
     QTRY_COMPARE(warned.count(), 1);

@@ -1,15 +1,13 @@
 // The cues as a listener hears them: played through the real sound server and recorded back
 // from the monitor of its null sink ("test"), the way scripts/test sets it up.
 
+#include "TempConfig.h"
 #include "uConfig.h"
-#include "uProgramEnvironment.h"
 #include "uSound.h"
 #include "uSoundPlayer.h"
-#include "uVersionData.h"
 
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -187,8 +185,7 @@ private:
     // Records while the cue plays, for the given number of seconds.
     std::vector<double> Record(const std::function<void()>& play, int milliseconds);
 
-    std::unique_ptr<QTemporaryDir> FDir;
-    std::unique_ptr<TConfigInstance> FConfig;
+    std::unique_ptr<TempConfig> FConfig;
 };
 
 void TestSoundE2E::initTestCase()
@@ -202,20 +199,13 @@ void TestSoundE2E::initTestCase()
 
 void TestSoundE2E::init()
 {
-    FDir = std::make_unique<QTemporaryDir>();
-    qputenv("XDG_CONFIG_HOME", FDir->path().toUtf8());
-    TProgramEnvironment env;
-    env.ProgramFilePath = FDir->filePath(u"Vardule"_s);
-    env.VersionResource = &VarduleVersionResource();
-    env.PrimaryScreenWidth = 1024;
-    FConfig = std::make_unique<TConfigInstance>(env);
+    FConfig = std::make_unique<TempConfig>();
 }
 
 void TestSoundE2E::cleanup()
 {
     SoundPlayer().Stop();
     FConfig.reset();
-    FDir.reset();
 }
 
 std::vector<double> TestSoundE2E::Record(const std::function<void()>& play, int milliseconds)
@@ -292,7 +282,7 @@ void TestSoundE2E::cueStartsOverWhenPlayedAgain()
 
 void TestSoundE2E::userFile()
 {
-    const QString path = FDir->filePath(u"la.wav"_s);
+    const QString path = FConfig->Home().FilePath(u"la.wav"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ToneWave(440, 0.4));
@@ -312,7 +302,7 @@ void TestSoundE2E::userFile()
 void TestSoundE2E::missingFileGivesWarning()
 {
     Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = FDir->filePath(u"parti.wav"_s);
+    Config->FinalBeepPath = FConfig->Home().FilePath(u"parti.wav"_s);
     const auto samples = Record([] { PlayFinalSound(); }, 2000);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "no warning sound heard");

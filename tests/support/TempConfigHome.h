@@ -20,6 +20,7 @@ public:
     ~TempConfigHome() { qputenv("XDG_CONFIG_HOME", FOld); }
 
     QString Path() const { return FDir.path(); }
+    QString FilePath(const QString& name) const { return FDir.filePath(name); }
     QString KeyFile(const QString& program = u"Vardule"_s, const QString& major = u"4"_s) const
     {
         return FDir.path() + u"/Norvane/"_s + program + u'/' + major + u".conf"_s;
