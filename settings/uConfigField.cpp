@@ -72,6 +72,13 @@ void TConfigField::SetInteger(qint32 value) const
                FieldData);
 }
 
+void TConfigField::WriteBinaryMember(TRegistry& registry) const
+{
+    registry.WriteBinaryData(
+        FieldName,
+        QByteArray(reinterpret_cast<const char*>(std::get<std::byte*>(FieldData)), FieldSize));
+}
+
 void TConfigField::WriteDefault(TRegistry& registry) const
 {
     switch (FieldKind) {
@@ -85,9 +92,7 @@ void TConfigField::WriteDefault(TRegistry& registry) const
         registry.WriteBool(FieldName, FieldDefault.toBool());
         break;
     case TFieldKind::fdBinary:
-        registry.WriteBinaryData(
-            FieldName,
-            QByteArray(reinterpret_cast<const char*>(std::get<std::byte*>(FieldData)), FieldSize));
+        WriteBinaryMember(registry); // a binary field has no default: its member's bytes stand in
         break;
     default:
         break;
@@ -129,7 +134,7 @@ void TConfigField::Save(TRegistry& registry) const
         registry.WriteBool(FieldName, IntegerValue() != 0);
         break;
     case TFieldKind::fdBinary:
-        WriteDefault(registry); // the member's bytes, as for a first load
+        WriteBinaryMember(registry);
         break;
     default:
         break;

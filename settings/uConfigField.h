@@ -54,6 +54,7 @@ public:
 
 private:
     void WriteDefault(TRegistry& registry) const;
+    void WriteBinaryMember(TRegistry& registry) const;
     qint32 IntegerValue() const;
     void SetInteger(qint32 value) const;
 };
