@@ -149,6 +149,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> FConfig;
     std::unique_ptr<QProcess> FVardule;
+    std::unique_ptr<QProcess> FHolder; // an X client kept open while Vardule connects
 };
 
 void TstVarduleE2E::init()
@@ -166,10 +167,23 @@ void TstVarduleE2E::cleanup()
         FVardule->waitForFinished();
     }
     FVardule.reset();
+    if (FHolder) {
+        FHolder->kill();
+        FHolder->waitForFinished();
+    }
+    FHolder.reset();
 }
 
 void TstVarduleE2E::Start()
 {
+    // Xvfb resets whenever its last client leaves (the Vardule that just ended, an xdotool
+    // call) and refuses connections while it does: a client held open across the start keeps
+    // the server up while Vardule connects.
+    FHolder = std::make_unique<QProcess>();
+    FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
+    QVERIFY(FHolder->waitForStarted());
+    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, true).isEmpty());
+
     FVardule = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, FConfig->path());
