@@ -116,7 +116,12 @@ void TMainThread::Execute()
     FTimeThread->ClearFinished();
     for (qint64 pass = 0;; ++pass) {
         {
-            const std::lock_guard lock(FLock);
+            // A paused engine stands still where it is: it reads its stop request only once it
+            // runs again (or is destroyed), also when the pause let it finish a pass.
+            std::unique_lock lock(FLock);
+            FChanged.wait(lock, [this] { return FQuit || !FPaused; });
+            if (FQuit)
+                return;
             if (FStopRequested)
                 break;
         }
