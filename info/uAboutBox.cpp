@@ -2,11 +2,11 @@
 
 #include "uInfoVersion.h"
 #include "uScreenCursors.h"
+#include "uShellOpen.h"
 #include "uVarduleError.h"
 #include "ui_uAboutBox.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -232,13 +232,16 @@ void TAboutBox::SendMail()
     if (FInfo == nullptr)
         return;
     const TMailMessage mail = MailMessage(*FInfo, FTitle, QFileInfo(FProgramFilePath).fileName());
-    if (!QDesktopServices::openUrl(mail.Url())) {
-        // The warning is read with the ordinary pointer, not the busy one.
-        QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        QMessageBox::warning(this, u"Avertissement"_s,
-                             u"Erreur lors de l'essai d 'envoie du Mail"_s, QMessageBox::Ok);
-    }
+    ShellOpen(mail.Url(), this, [this] { MailFailed(); });
+}
+
+void TAboutBox::MailFailed()
+{
+    // The warning is read with the ordinary pointer, not the busy one.
+    QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    QMessageBox::warning(this, u"Avertissement"_s, u"Erreur lors de l'essai d 'envoie du Mail"_s,
+                         QMessageBox::Ok);
 }
 
 void TAboutBox::ShowURL()

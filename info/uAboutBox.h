@@ -58,7 +58,8 @@ public:
     static QFont BodyFont();
 
 public Q_SLOTS:
-    // Opens a new mail to the maker with the program's identity filled in.
+    // Opens a new mail to the maker with the program's identity filled in. When the desktop
+    // reports that it could not, a warning says so; the box stays open.
     void SendMail();
     // The web-site line has no action yet: always raises EVarduleError.
     void ShowURL();
@@ -70,6 +71,7 @@ protected:
 
 private:
     void FillInfo(const QStringList& notes);
+    void MailFailed();
     QLabel* MakeAddressLabel(int top, const QString& text, const QString& hint);
     void BuildPicture();
 

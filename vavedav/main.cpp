@@ -1,4 +1,5 @@
 #include "montre.h"
+#include "uQtTranslation.h"
 #include "uTopsClock.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(
         vavedav::ApplicationTitle(QFileInfo(QApplication::applicationFilePath()).fileName()));
+    vavedav::InstallQtTranslation(app);
 
     THMS window;
     window.show();

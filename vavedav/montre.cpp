@@ -44,8 +44,11 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
       m_clock(std::move(clock)), m_warn(std::move(warn))
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    // A tool window: small caption, close button only, no minimise or maximise; and, though
+    // such windows do not usually end a program, closing this one ends vavedav.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_QuitOnClose);
     setFixedSize(488, 248);
     move(217, 195);
     SetUpLooks();

@@ -3,6 +3,7 @@
 #include "uConfig.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
+#include "uVarduleApp.h"
 #include "ui_UMain.h"
 
 #include <QCloseEvent>
@@ -73,20 +74,30 @@ TMain::TMain(QWidget* owner)
     ui->BtnActivateBeep->setProperty("Tag", beepActive ? 1 : 0);
     BtnActivateBeepClick(ui->BtnActivateBeep);
 
+    // Every handler runs at a slot boundary: an error it throws is shown, not unwound through Qt.
     for (QSpinBox* field : {ui->SpinChour, ui->SpinCmin, ui->SpinCsec})
-        connect(field, &QSpinBox::valueChanged, this, [this, field] { changeTotalTime(field); });
+        connect(field, &QSpinBox::valueChanged, this,
+                Guarded([this, field] { changeTotalTime(field); }));
     for (QSpinBox* field : {ui->SpinBhour, ui->SpinBmin, ui->SpinBsec})
         connect(field, &QSpinBox::valueChanged, this,
-                [this, field] { changeInterBeepTime(field); });
-    connect(ui->Combosens, &QComboBox::currentIndexChanged, this, &TMain::changeIncrement);
+                Guarded([this, field] { changeInterBeepTime(field); }));
+    connect(ui->Combosens, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { changeIncrement(); }));
     connect(ui->BtnActivateBeep, &QToolButton::clicked, this,
-            [this] { BtnActivateBeepClick(ui->BtnActivateBeep); });
-    connect(ui->BtnShowChrono, &QPushButton::clicked, this, &TMain::LaunchChrono);
-    connect(ui->MPLaunchVardule, &QAction::triggered, this, &TMain::LaunchChrono);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TMain::closeApppl);
-    connect(ui->MPWontQuitAppl, &QAction::triggered, this, &TMain::closeApppl);
-    connect(ui->MPOptions, &QAction::triggered, this, &TMain::showOptionScreen);
-    connect(ui->MPAbout, &QAction::triggered, this, &TMain::showAboutBox);
+            Guarded([this] { BtnActivateBeepClick(ui->BtnActivateBeep); }));
+    connect(ui->BtnShowChrono, &QPushButton::clicked, this, Guarded([this] { LaunchChrono(); }));
+    connect(ui->MPLaunchVardule, &QAction::triggered, this, Guarded([this] { LaunchChrono(); }));
+    connect(ui->BtnClose, &QPushButton::clicked, this, Guarded([this] { closeApppl(); }));
+    connect(ui->MPWontQuitAppl, &QAction::triggered, this, Guarded([this] { closeApppl(); }));
+    connect(ui->MPOptions, &QAction::triggered, this, Guarded([this] { showOptionScreen(); }));
+    connect(ui->MPAbout, &QAction::triggered, this, Guarded([this] { showAboutBox(); }));
+
+    // The window's menu and its shortcut work from every control: the number fields' own edit
+    // menu and their Ctrl+X (cut) give way to them.
+    for (QWidget* control : findChildren<QWidget*>()) {
+        if (qobject_cast<QMenu*>(control) == nullptr)
+            control->installEventFilter(this);
+    }
 }
 
 TMain::~TMain() = default;
@@ -119,6 +130,36 @@ void TMain::paintEvent(QPaintEvent* event)
 void TMain::contextMenuEvent(QContextMenuEvent* event)
 {
     FMainPopup->popup(event->globalPos());
+}
+
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ContextMenu:
+        contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+        return true;
+    case QEvent::ShortcutOverride:
+        // Left unclaimed by the control, the key goes to the menu's shortcut.
+        if (const auto* key = static_cast<QKeyEvent*>(event); IsMenuShortcut(*key)) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TMain::IsMenuShortcut(const QKeyEvent& key) const
+{
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : FMainPopup->actions()) {
+        if (!action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
 }
 
 void TMain::keyPressEvent(QKeyEvent* event)

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
 class QMenu;
 class QPainter;
 class QSpinBox;
@@ -55,8 +56,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a key is the shortcut of one of MainPopup's items.
+    bool IsMenuShortcut(const QKeyEvent& key) const;
     // Shows the values of a time in three spin fields, hours, minutes and seconds.
     static void LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
                           const TTimeVardule& time);

@@ -5,13 +5,16 @@
 #include "uConfig.h"
 #include "uGaugeEx.h"
 #include "uSound.h"
+#include "uVarduleApp.h"
 #include "uWatchChrono.h"
 #include "ui_uNavigChrono.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShowEvent>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -20,13 +23,27 @@ namespace {
 
 // How long the bar waits for an engine's pacing worker to end before it goes on regardless.
 constexpr auto EngineEndWait = 500ms;
+// Pixels between the bar and the end-of-run box.
+constexpr int EndOfRunBoxGap = 8;
 
 } // namespace
+
+QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen)
+{
+    QPoint place(barFrame.left(), barFrame.bottom() + 1 + EndOfRunBoxGap);
+    if (place.y() + boxFrame.height() > screen.bottom() + 1)
+        place.setY(barFrame.top() - EndOfRunBoxGap - boxFrame.height());
+    place.setX(std::clamp(place.x(), screen.left(),
+                          std::max(screen.left(), screen.right() + 1 - boxFrame.width())));
+    place.setY(std::clamp(place.y(), screen.top(),
+                          std::max(screen.top(), screen.bottom() + 1 - boxFrame.height())));
+    return place;
+}
 
 TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
+                         Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
       ui(std::make_unique<Ui::NavigChrono>()), FPacing(pacing)
 {
     const TBusyCursor busy;
@@ -45,10 +62,10 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     FEngine = std::make_unique<TMainThread>(this, FDisplay, FPacing);
     move(FDisplay->x(), FDisplay->y() + FDisplay->height());
 
-    connect(ui->BtnRun, &QToolButton::clicked, this, &TNavigChrono::LaunchChrono);
-    connect(ui->BtnPause, &QToolButton::clicked, this, &TNavigChrono::PauseChrono);
-    connect(ui->BtnBeep, &QToolButton::clicked, this, &TNavigChrono::ChangeBeepConfig);
-    connect(ui->BtnQuit, &QToolButton::clicked, this, &TNavigChrono::WantCloseNavig);
+    connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
+    connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));
+    connect(ui->BtnBeep, &QToolButton::clicked, this, Guarded([this] { ChangeBeepConfig(); }));
+    connect(ui->BtnQuit, &QToolButton::clicked, this, Guarded([this] { WantCloseNavig(); }));
 }
 
 TNavigChrono::~TNavigChrono()
@@ -168,6 +185,21 @@ void TNavigChrono::EndOfRun()
     FEngine->Terminate();
     QMessageBox box(QMessageBox::Information, u"Information"_s,
                     u"Le chronométrage est terminé..."_s, QMessageBox::Ok, this);
+    // The display stays above every window: the box, above them too, opens where the display
+    // cannot cover it, next to the bar.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (const QScreen* shown = screen(); shown != nullptr) {
+        const QMargins frame(geometry().left() - frameGeometry().left(),
+                             geometry().top() - frameGeometry().top(),
+                             frameGeometry().right() - geometry().right(),
+                             frameGeometry().bottom() - geometry().bottom());
+        // The box takes a frame like the bar's. It is placed by its client area, which Qt
+        // positions the same way whether or not the box has its native window yet.
+        const QSize client = box.sizeHint();
+        const QPoint place =
+            EndOfRunBoxPlace(frameGeometry(), client.grownBy(frame), shown->availableGeometry());
+        box.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), client));
+    }
     box.exec();
     // The bar may have been closed while the box was open.
     if (!FEngine)

@@ -3,6 +3,9 @@
 #include "uThreadContainer.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <memory>
 
@@ -16,10 +19,15 @@ class NavigChrono;
 // The beep panel's text while the beeps are off.
 inline const QString BeepOffText = QStringLiteral("Beep non activé");
 
+// Where the end-of-run box opens (its frame's top-left corner): under the bar, or above it when
+// the screen has no room below; always on the screen. All in screen pixels, frames included.
+QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen);
+
 // The run control bar, right under the stopwatch display: Run, Pause, the beeps and Quit, with
 // the total and the interval as text. It hides the main window while it is open, owns the
 // display and the tick engine of the run, plays the cues the engine asks for and reports the
-// end of a run, after which a fresh run is ready.
+// end of a run, after which a fresh run is ready. Like the display, it stays above every other
+// window while it is open: it is the only way to pause or end the run.
 class TNavigChrono : public QDialog
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "uConfig.h"
 #include "uSound.h"
+#include "uVarduleApp.h"
 #include "ui_uOptionsScreen.h"
 
 #include <QFileInfo>
@@ -55,20 +56,21 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
         ui->SoundComboBox->addItem(name);
     SelectType(Config->TypeFinalSound);
 
+    // Every handler runs at a slot boundary: an error it throws is shown, not unwound through Qt.
     connect(ui->rdBtnFinalSound, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            SelectSound(ui->rdBtnFinalSound);
+            RunHandler([this] { SelectSound(ui->rdBtnFinalSound); });
     });
     connect(ui->rBtnBeepSound, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
-            SelectSound(ui->rBtnBeepSound);
+            RunHandler([this] { SelectSound(ui->rBtnBeepSound); });
     });
     connect(ui->SoundComboBox, &QComboBox::currentIndexChanged, this,
-            &TOptionsScreen::ChangeTypeSound);
-    connect(ui->BtnPlaySound, &QPushButton::clicked, this, &TOptionsScreen::ReadCurrentSound);
+            Guarded([this] { ChangeTypeSound(); }));
+    connect(ui->BtnPlaySound, &QPushButton::clicked, this, Guarded([this] { ReadCurrentSound(); }));
     connect(ui->SizeComboBox, &QComboBox::currentIndexChanged, this,
-            &TOptionsScreen::ChangeScreenSize);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TOptionsScreen::CloseOptionsScreen);
+            Guarded([this] { ChangeScreenSize(); }));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { CloseOptionsScreen(); }));
     ui->StaticFile->installEventFilter(this);
 
     ui->rdBtnFinalSound->setChecked(true);

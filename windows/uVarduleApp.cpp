@@ -3,23 +3,35 @@
 #include "uProgramName.h"
 #include "uVarduleError.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 TVarduleApp::TVarduleApp(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(ApplicationTitle(applicationFilePath()));
+    // The title names the application for the error box and the sound server. It is not set as
+    // the display name, which Qt would append to every window title on X11.
+    setApplicationName(ApplicationTitle(applicationFilePath()));
+
+    // Without the translations installed, Qt's texts stay English and the program runs on.
+    auto qtTexts = std::make_unique<QTranslator>();
+    if (qtTexts->load(QLocale(QLocale::French, QLocale::France), u"qt"_s, u"_"_s,
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qtTexts->setParent(this);
+        installTranslator(qtTexts.release());
+    }
 }
 
 bool TVarduleApp::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EVarduleError& error) {
-        ShowError(error.Message());
-    } catch (const std::exception& error) {
-        ShowError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ShowError(std::current_exception());
     }
     return false;
 }
@@ -29,4 +41,15 @@ void TVarduleApp::ShowError(const QString& text)
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
+}
+
+void TVarduleApp::ShowError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EVarduleError& caught) {
+        ShowError(caught.Message());
+    } catch (const std::exception& caught) {
+        ShowError(QString::fromLocal8Bit(caught.what()));
+    }
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
+#include <utility>
 
 // Vardule's application object: an error that escapes an event handler is shown to the user in
-// an error box and the program goes on.
+// an error box and the program goes on. Qt's own texts (the file picker, the edit menus, the
+// standard buttons) are French, as the program is, whatever the desktop's language.
 class TVarduleApp : public QApplication
 {
     Q_OBJECT
@@ -15,4 +18,25 @@ public:
 
     // The error box: the application's title, a stop icon, the text and OK.
     static void ShowError(const QString& text);
+    // Shows a caught error of the project's type or a standard one in the error box; any other
+    // error goes on unwinding.
+    static void ShowError(const std::exception_ptr& error);
 };
+
+// Runs a handler at the boundary of a slot connected to a signal: an error it throws is shown
+// in the error box, as notify shows those of event handlers, instead of unwinding through Qt's
+// signal emission.
+template <typename Handler> void RunHandler(Handler&& handler)
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        TVarduleApp::ShowError(std::current_exception());
+    }
+}
+
+// A slot for connect(): `handler`, taking no arguments, run through RunHandler.
+template <typename Handler> auto Guarded(Handler handler)
+{
+    return [handler = std::move(handler)]() { RunHandler(handler); };
+}

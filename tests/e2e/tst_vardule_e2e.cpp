@@ -1,13 +1,18 @@
-// The real Vardule on the real X server, started with an empty configuration folder and driven
-// as a person would with xdotool: where its windows open, a whole count-down, closing and
-// saving, the next start, and a settings file that cannot be read.
+// The real Vardule on the real X server with a window manager, as on a teacher's desktop, started
+// with an empty configuration folder and driven as a person would with xdotool: where its windows
+// open and what their titles read, a whole count-down, the end-of-run box above the display, the
+// run bar above other programs, the menu and Ctrl+X from the number fields, closing and saving,
+// the next start, and a settings file that cannot be read.
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QMargins>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +53,14 @@ QString WaitForWindow(const QString& title, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();
-    const QString pattern = u'^' + QRegularExpression::escape(title) + u'$';
+    // xdotool reads a POSIX extended expression: only its own special characters are escaped.
+    QString pattern = u"^"_s;
+    for (const QChar c : title) {
+        if (u".[]{}()\\*+?^$|"_s.contains(c))
+            pattern += u'\\';
+        pattern += c;
+    }
+    pattern += u'$';
     while (clock.elapsed() < timeoutMs) {
         const QByteArray found =
             Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, true);
@@ -73,25 +85,95 @@ bool WaitUntilGone(const QString& window, int timeoutMs = 10000)
     return false;
 }
 
+// A property of a window (or of the root window, for an empty id) as xprop reads it: the text
+// after "NAME = ", empty when the window has no such property.
+QString Property(const QString& window, const QString& name)
+{
+    QProcess xprop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s); // titles as UTF-8, not escaped
+    xprop.setProcessEnvironment(environment);
+    const QStringList where =
+        window.isEmpty() ? QStringList{u"-root"_s} : QStringList{u"-id"_s, window};
+    xprop.start(u"xprop"_s, where + QStringList{u"-notype"_s, name});
+    if (!xprop.waitForFinished(15000) || xprop.exitCode() != 0)
+        return {};
+    // "NAME = value", or "NAME: window id # ..." for windows.
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const QStringList separators{name + u" = "_s, name + u": "_s};
+    for (const QString& separator : separators) {
+        if (line.startsWith(separator))
+            return line.mid(separator.size());
+    }
+    return {};
+}
+
+// The title the desktop shows: the window's _NET_WM_NAME.
+QString Title(const QString& window)
+{
+    const QString quoted = Property(window, u"_NET_WM_NAME"_s);
+    if (quoted.size() < 2 || !quoted.startsWith(u'"') || !quoted.endsWith(u'"'))
+        return {};
+    QString title = quoted.mid(1, quoted.size() - 2);
+    return title.replace(u"\\\""_s, u"\""_s).replace(u"\\\\"_s, u"\\"_s);
+}
+
+// The window's client area on the screen.
 QRect Geometry(const QString& window)
 {
-    const QByteArray shell = Xdotool({u"getwindowgeometry"_s, u"--shell"_s, window});
+    const QByteArray info = Run(u"xwininfo"_s, {u"-id"_s, window});
     QRect rect;
-    for (const QByteArray& line : shell.split('\n')) {
-        const QList<QByteArray> pair = line.split('=');
-        if (pair.size() != 2)
-            continue;
-        const int value = pair.at(1).toInt();
-        if (pair.at(0) == "X")
+    for (const QByteArray& raw : info.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const int value = line.mid(line.lastIndexOf(' ') + 1).toInt();
+        if (line.startsWith("Absolute upper-left X:"))
             rect.moveLeft(value);
-        else if (pair.at(0) == "Y")
+        else if (line.startsWith("Absolute upper-left Y:"))
             rect.moveTop(value);
-        else if (pair.at(0) == "WIDTH")
+        else if (line.startsWith("Width:"))
             rect.setWidth(value);
-        else if (pair.at(0) == "HEIGHT")
+        else if (line.startsWith("Height:"))
             rect.setHeight(value);
     }
     return rect;
+}
+
+// The window with the frame the window manager drew around it.
+QRect Frame(const QString& window)
+{
+    const QStringList sides = Property(window, u"_NET_FRAME_EXTENTS"_s).split(u", "_s);
+    const QRect client = Geometry(window);
+    if (sides.size() != 4)
+        return client;
+    return client.marginsAdded(QMargins(sides.at(0).toInt(), sides.at(2).toInt(),
+                                        sides.at(1).toInt(), sides.at(3).toInt()));
+}
+
+// The managed windows from the bottom of the stack to its top, as xdotool names them.
+QStringList Stacking()
+{
+    static const QRegularExpression id(u"0x[0-9a-fA-F]+"_s);
+    QStringList windows;
+    for (const QRegularExpressionMatch& match :
+         id.globalMatch(Property({}, u"_NET_CLIENT_LIST_STACKING"_s)))
+        windows << QString::number(match.captured().toUInt(nullptr, 16));
+    return windows;
+}
+
+// The windows stacked above `window` that hide part of it; empty when it is wholly seen.
+QStringList CoveredBy(const QString& window)
+{
+    const QStringList stack = Stacking();
+    const qsizetype place = stack.indexOf(window);
+    if (place < 0)
+        return {u"(not shown by the window manager)"_s};
+    const QRect frame = Frame(window);
+    QStringList covering;
+    for (qsizetype i = place + 1; i < stack.size(); ++i) {
+        if (Frame(stack.at(i)).intersects(frame))
+            covering << Title(stack.at(i));
+    }
+    return covering;
 }
 
 void Click(const QString& window, int x, int y)
@@ -101,13 +183,28 @@ void Click(const QString& window, int x, int y)
     QThread::msleep(150);
 }
 
-// Types keys into a window. A key that closes the window fails the release sent after it, so
-// the outcome is checked by what the window does, not by xdotool's status.
+// Types keys into a window, brought to the front and given the keyboard first, as a person
+// would. A key that closes the window may fail the release sent after it, so the outcome is
+// checked by what the window does, not by xdotool's status.
 void Keys(const QString& window, const QStringList& keys)
 {
-    QStringList arguments{u"key"_s, u"--window"_s, window, u"--delay"_s, u"60"_s};
-    Xdotool(arguments + keys, true);
+    Xdotool({u"windowactivate"_s, u"--sync"_s, window}, true);
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
     QThread::msleep(150);
+}
+
+// Keys for whatever has the keyboard, such as an open menu.
+void KeysToDesktop(const QStringList& keys)
+{
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
+    QThread::msleep(150);
+}
+
+void RightClick(const QString& window, QPoint spot)
+{
+    Xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(spot.x()),
+             QString::number(spot.y()), u"click"_s, u"3"_s});
+    QThread::msleep(300);
 }
 
 // A shot of the whole screen, kept in the build folder to look at, and returned.
@@ -124,6 +221,7 @@ constexpr QPoint BtnClose{160 + 50, 240 + 13};
 constexpr QPoint Combosens{20 + 2 + 5 + 95 + 45, 75 + 2 + 4 + 18 + 10};
 constexpr QPoint SpinCmin{20 + 2 + 5 + 78 + 14, 75 + 2 + 60 + 13 + 11};
 constexpr QPoint SpinCsec{20 + 2 + 5 + 158 + 14, 75 + 2 + 60 + 13 + 11};
+constexpr QPoint Background{8, 150};
 // Spots of the run bar's client area.
 constexpr QPoint BtnRun{19, 19};
 constexpr QPoint BtnQuit{120 + 19, 19};
@@ -140,9 +238,17 @@ private Q_SLOTS:
     void firstStartCloseAndStartAgain();
     void threeSecondCountDown();
     void unreadableSettingsStopTheStart();
+    void endOfRunBoxAboveTheDisplay_data();
+    void endOfRunBoxAboveTheDisplay();
+    void runBarStaysAboveOtherPrograms();
+    void menuAndQuitFromTheNumberFields();
 
 private:
     QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
+    // Settings stored before the start, as INI lines of the [General] section.
+    void Store(const QByteArray& lines);
+    // Opens the stopwatch from the main window; the run bar and the display.
+    QPair<QString, QString> OpenStopwatch(const QString& main);
     void Start();
     // Waits for the program to end; its exit status.
     int Finish();
@@ -194,6 +300,25 @@ void TstVarduleE2E::Start()
     QVERIFY(FVardule->waitForStarted());
 }
 
+void TstVarduleE2E::Store(const QByteArray& lines)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
+    QFile file(KeyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\n" + lines);
+}
+
+QPair<QString, QString> TstVarduleE2E::OpenStopwatch(const QString& main)
+{
+    Click(main, BtnShowChrono.x(), BtnShowChrono.y());
+    const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
+    const QString display = WaitForWindow(u"WatchChrono"_s);
+    if (!bar.isEmpty() && !display.isEmpty())
+        WaitUntilGone(main);
+    QThread::msleep(300); // the bar settles in its place
+    return {bar, display};
+}
+
 int TstVarduleE2E::Finish()
 {
     if (!FVardule->waitForFinished(15000))
@@ -206,12 +331,14 @@ void TstVarduleE2E::firstStartCloseAndStartAgain()
     Start();
     QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY2(!main.isEmpty(), "the main window did not show");
-    QCOMPARE(Geometry(main), QRect(393, 123, 287, 273));
+    QCOMPARE(Title(main), u"Vardule 4.2"_s);
+    QCOMPARE(Frame(main).topLeft(), QPoint(393, 123));
+    QCOMPARE(Geometry(main).size(), QSize(287, 273));
     Screenshot(u"main"_s);
 
     // Moved elsewhere by the teacher, then closed with "Fermer".
     Xdotool({u"windowmove"_s, main, u"120"_s, u"200"_s});
-    QTRY_COMPARE(Geometry(main).topLeft(), QPoint(120, 200));
+    QTRY_COMPARE(Frame(main).topLeft(), QPoint(120, 200));
     Click(main, BtnClose.x(), BtnClose.y());
     QCOMPARE(Finish(), 0);
 
@@ -233,7 +360,7 @@ void TstVarduleE2E::firstStartCloseAndStartAgain()
     Start();
     main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
-    QCOMPARE(Geometry(main).topLeft(), QPoint(120, 200));
+    QCOMPARE(Frame(main).topLeft(), QPoint(120, 200));
     Keys(main, {u"Escape"_s});
     QCOMPARE(Finish(), 0);
 }
@@ -259,9 +386,12 @@ void TstVarduleE2E::threeSecondCountDown()
     const QString display = WaitForWindow(u"WatchChrono"_s);
     QVERIFY2(!display.isEmpty(), "the display did not show");
     QVERIFY(WaitUntilGone(main));
+    QCOMPARE(Title(bar), u"Vardule 4.2 - Dialogue de visualisation"_s);
+    QCOMPARE(Title(display), u"WatchChrono"_s);
     const QRect shown = Geometry(display);
-    QCOMPARE(shown.topLeft(), QPoint(0, 0));
-    QCOMPARE(Geometry(bar).topLeft(), QPoint(0, shown.height()));
+    QCOMPARE(shown, Frame(display));         // no border
+    QCOMPARE(shown, QRect(0, 0, 1280, 489)); // the screen's own width by default
+    QCOMPARE(Frame(bar).topLeft(), QPoint(0, shown.height()));
     QThread::msleep(300);
     const QImage before = Screenshot(u"display-ready"_s).copy(shown);
 
@@ -277,6 +407,7 @@ void TstVarduleE2E::threeSecondCountDown()
     const qint64 runMs = clock.elapsed();
     qInfo("end of run box after %lld ms", runMs);
     QVERIFY2(runMs >= 2500, "the count-down ended too soon for 3 seconds in real time");
+    QCOMPARE(Title(box), u"Information"_s);
     Screenshot(u"end-of-run"_s);
     Keys(box, {u"Return"_s});
     QVERIFY(WaitUntilGone(box));
@@ -307,11 +438,139 @@ void TstVarduleE2E::unreadableSettingsStopTheStart()
     Start();
     const QString box = WaitForWindow(u"Vardule"_s);
     QVERIFY2(!box.isEmpty(), "no error box");
+    QCOMPARE(Title(box), u"Vardule"_s);
     Screenshot(u"settings-error"_s);
     QVERIFY(WaitForWindow(u"Vardule 4.2"_s, 300).isEmpty());
     Keys(box, {u"Return"_s});
     const int status = Finish();
     QVERIFY2(status != 0 && status != -1, qPrintable(QString::number(status)));
+}
+
+void TstVarduleE2E::endOfRunBoxAboveTheDisplay_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QPoint>("barMovedTo"); // the bar's frame, or (-1, -1): where it opens
+    const QPoint inPlace(-1, -1);
+    QTest::newRow("640") << 0 << inPlace;
+    QTest::newRow("800") << 1 << inPlace;
+    QTest::newRow("1024") << 2 << inPlace;
+    QTest::newRow("1152") << 3 << inPlace;
+    QTest::newRow("1280") << 4 << inPlace;
+    QTest::newRow("1024, bar moved to the bottom") << 2 << QPoint(600, 900);
+    QTest::newRow("1280, bar moved to the right") << 4 << QPoint(1000, 500);
+}
+
+void TstVarduleE2E::endOfRunBoxAboveTheDisplay()
+{
+    QFETCH(int, size);
+    QFETCH(QPoint, barMovedTo);
+    Store("TotalTime=1\nUserScreenSize=" + QByteArray::number(size) + '\n');
+    Start();
+    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY(!main.isEmpty());
+    const auto [bar, display] = OpenStopwatch(main);
+    QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
+    if (barMovedTo.x() >= 0) {
+        Xdotool({u"windowmove"_s, bar, QString::number(barMovedTo.x()),
+                 QString::number(barMovedTo.y())});
+        QTRY_COMPARE(Frame(bar).topLeft(), barMovedTo);
+    }
+
+    Click(bar, BtnRun.x(), BtnRun.y());
+    const QString box = WaitForWindow(u"Information"_s);
+    QVERIFY2(!box.isEmpty(), "no end-of-run box");
+    QThread::msleep(300);
+    Screenshot(u"end-of-run-"_s + QString::number(size) +
+               (barMovedTo.x() >= 0 ? u"-moved"_s : u""_s));
+    // The whole box, its title bar included, is on the screen and under no other window.
+    QVERIFY2(QRect(0, 0, 1280, 1024).contains(Frame(box)),
+             qPrintable(QDebug::toString(Frame(box))));
+    const QStringList covering = CoveredBy(box);
+    QVERIFY2(covering.isEmpty(), qPrintable(covering.join(u", "_s)));
+    const QStringList barCovering = CoveredBy(bar);
+    QVERIFY2(barCovering.isEmpty(),
+             qPrintable(barCovering.join(u", "_s) + QDebug::toString(Frame(bar)) +
+                        QDebug::toString(Frame(box))));
+
+    Keys(box, {u"Return"_s});
+    QVERIFY(WaitUntilGone(box));
+    Click(bar, BtnQuit.x(), BtnQuit.y());
+    QVERIFY(WaitUntilGone(bar));
+    Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
+    QCOMPARE(Finish(), 0);
+}
+
+void TstVarduleE2E::runBarStaysAboveOtherPrograms()
+{
+    Start();
+    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY(!main.isEmpty());
+    const auto [bar, display] = OpenStopwatch(main);
+    QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
+
+    // Another program's window over the whole screen, brought to the front.
+    QProcess other;
+    other.start(u"xmessage"_s, {u"-geometry"_s, u"1278x998+0+0"_s, u"-title"_s,
+                                u"Autre programme"_s, u"Une autre fenêtre"_s});
+    QVERIFY(other.waitForStarted());
+    const auto stop = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished();
+    });
+    const QString cover = WaitForWindow(u"Autre programme"_s);
+    QVERIFY2(!cover.isEmpty(), "the other window did not show");
+    Xdotool({u"windowactivate"_s, u"--sync"_s, cover});
+    QThread::msleep(300);
+    Screenshot(u"other-program"_s);
+
+    const QStringList stack = Stacking();
+    QVERIFY(stack.indexOf(cover) >= 0);
+    QVERIFY2(stack.indexOf(bar) > stack.indexOf(cover), "the run bar is under the other window");
+    QVERIFY(CoveredBy(bar).isEmpty());
+    QVERIFY(CoveredBy(display).isEmpty());
+
+    // The bar can be used: Quit closes the stopwatch.
+    Click(bar, BtnQuit.x(), BtnQuit.y());
+    QVERIFY2(WaitUntilGone(bar), "Quit did not reach the run bar");
+    QVERIFY(WaitUntilGone(display));
+    other.kill();
+    Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
+    QCOMPARE(Finish(), 0);
+}
+
+void TstVarduleE2E::menuAndQuitFromTheNumberFields()
+{
+    Start();
+    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY(!main.isEmpty());
+
+    // A right click on a number field opens the window's menu: "&Options", then "A &Propos".
+    RightClick(main, SpinCmin);
+    KeysToDesktop({u"o"_s});
+    const QString options = WaitForWindow(u"Vardule 4.2 - Ecran d'options"_s);
+    QVERIFY2(!options.isEmpty(), "no options window from the field's right click");
+    QCOMPARE(Title(options), u"Vardule 4.2 - Ecran d'options"_s);
+    Keys(options, {u"Escape"_s});
+    QVERIFY(WaitUntilGone(options));
+
+    RightClick(main, SpinCsec);
+    KeysToDesktop({u"p"_s});
+    const QString about = WaitForWindow(u"A propos..."_s);
+    QVERIFY2(!about.isEmpty(), "no about box from the field's right click");
+    QCOMPARE(Title(about), u"A propos..."_s);
+    Keys(about, {u"Escape"_s});
+    QVERIFY(WaitUntilGone(about));
+
+    // On the window's background too.
+    RightClick(main, Background);
+    KeysToDesktop({u"Escape"_s});
+
+    // Ctrl+X in a field whose text is selected ends the program, and the field keeps its text.
+    Click(main, SpinCmin.x(), SpinCmin.y());
+    KeysToDesktop({u"ctrl+a"_s, u"ctrl+x"_s});
+    QCOMPARE(Finish(), 0);
+    QSettings stored(KeyFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 300);
 }
 
 QTEST_GUILESS_MAIN(TstVarduleE2E)

@@ -1,11 +1,13 @@
 // End to end: a click on the mail line, on a real X display, reaches the desktop's mail handler
-// through xdg-open. The handler registered here is a script that writes down what it receives.
+// through xdg-open. The handler registered here is a script that writes down what it receives;
+// on a desktop with no mail handler at all, the click ends in the warning.
 #include "tst_uAboutBoxFixture.h"
 #include "uAboutBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -20,8 +22,11 @@ class TestAboutBoxMail : public QObject
 private Q_SLOTS:
     void initTestCase();
     void clickOpensTheDesktopMailHandler();
+    void noMailHandlerWarns();
 
 private:
+    // The desktop xdg-open sees: only this user's handlers and applications, under `home`.
+    static void UseDesktop(const QString& home);
     static void WriteFile(const QString& path, const QByteArray& text,
                           QFile::Permissions permissions = {});
 
@@ -60,23 +65,29 @@ void TestAboutBoxMail::initTestCase()
                   handler.toUtf8() + " %u\nMimeType=x-scheme-handler/mailto;\nNoDisplay=true\n");
     WriteFile(FDir.filePath(u"config/mimeapps.list"_s),
               "[Default Applications]\nx-scheme-handler/mailto=vardule-test-mail.desktop\n");
-    QVERIFY(QDir().mkpath(FDir.filePath(u"config-dirs"_s)));
+}
 
+void TestAboutBoxMail::UseDesktop(const QString& home)
+{
+    QVERIFY(QDir().mkpath(home + u"/config-dirs"_s));
+    QVERIFY(QDir().mkpath(home + u"/data-dirs"_s));
     // xdg-open and xdg-mime, started by the program, see only this desktop: no desktop
-    // environment (their generic path), this user's handler list and applications.
+    // environment (their generic path), this user's handler list and applications, no
+    // system-wide ones, and no web browser to fall back on.
     qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
-    qputenv("XDG_DATA_HOME", FDir.filePath(u"data"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", FDir.filePath(u"config"_s).toUtf8());
-    qputenv("XDG_CONFIG_DIRS", FDir.filePath(u"config-dirs"_s).toUtf8());
-    qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-    for (const char* name :
-         {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
-          "DESKTOP_SESSION", "BROWSER", "WAYLAND_DISPLAY"})
+    qputenv("XDG_DATA_HOME", (home + u"/data"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + u"/config"_s).toUtf8());
+    qputenv("XDG_CONFIG_DIRS", (home + u"/config-dirs"_s).toUtf8());
+    qputenv("XDG_DATA_DIRS", (home + u"/data-dirs"_s).toUtf8());
+    qputenv("BROWSER", "vardule-test-no-browser");
+    for (const char* name : {"KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                             "MATE_DESKTOP_SESSION_ID", "DESKTOP_SESSION", "WAYLAND_DISPLAY"})
         qunsetenv(name);
 }
 
 void TestAboutBoxMail::clickOpensTheDesktopMailHandler()
 {
+    UseDesktop(FDir.path());
     TAboutFixture data(true, false);
     QTemporaryDir program;
     WriteFile(program.filePath(u"info.add"_s), "Salle 12\nPoste du professeur\n");
@@ -121,6 +132,52 @@ void TestAboutBoxMail::clickOpensTheDesktopMailHandler()
                  u"?Subject=(Vardule Version 4.2)&Body=Information concernant le programme "
                  "(Ne pas effacer): [ExeName:Vardule.exe]/[FileVersion:4.2.0.1]/"
                  "[ProductVersion:4.2.0.0]"_s);
+}
+
+void TestAboutBoxMail::noMailHandlerWarns()
+{
+    QTemporaryDir bare;
+    UseDesktop(bare.path());
+    TAboutFixture data(true, false);
+    QTemporaryDir program;
+    TAboutBox box(nullptr, data.info.get(), program.filePath(u"Vardule.exe"_s));
+
+    bool exposed = false;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool boxStayed = false;
+    bool warned = false;
+    QTimer::singleShot(0, &box, [&] {
+        exposed = QTest::qWaitForWindowExposed(&box);
+        if (!exposed) {
+            box.close();
+            return;
+        }
+        // The warning, modal, is read and closed from the event loop it runs.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &watch, [&] {
+            auto* warning = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (warning == nullptr)
+                return;
+            title = warning->windowTitle();
+            text = warning->text();
+            icon = warning->icon();
+            warning->accept();
+        });
+        watch.start(10);
+        QTest::mouseClick(box.MailLabel, Qt::LeftButton, {}, QPoint(3, 3));
+        warned = QTest::qWaitFor([&] { return !text.isEmpty(); }, 20000);
+        boxStayed = box.isVisible();
+        QTest::mouseClick(box.OkButton, Qt::LeftButton);
+    });
+    box.ShowInfo(data.info->Notes());
+
+    QVERIFY(exposed);
+    QVERIFY2(warned, "no warning: the failure passed for a success");
+    QCOMPARE(text, u"Erreur lors de l'essai d 'envoie du Mail"_s);
+    QCOMPARE(title, u"Avertissement"_s);
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(boxStayed);
 }
 
 QTEST_MAIN(TestAboutBoxMail)

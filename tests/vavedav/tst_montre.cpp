@@ -1,6 +1,7 @@
 // The tops clock window on a stepped clock: start-up, tops and their beeps, the log and its copy,
 // the interval's controls, the cover, the pictures.
 #include "montre.h"
+#include "uQtTranslation.h"
 #include "uUpDown.h"
 
 #include <QCheckBox>
@@ -9,11 +10,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <memory>
 
 namespace {
 
@@ -94,6 +97,7 @@ private slots:
     void pictures_data();
     void pictures();
     void quitCloses();
+    void qtTextsAreFrench();
 };
 
 void TstMontre::startUp()
@@ -384,6 +388,23 @@ void TstMontre::quitCloses()
     TFixture f;
     f.Click("SpeedButton2");
     QVERIFY(!f.window.isVisible());
+}
+
+void TstMontre::qtTextsAreFrench()
+{
+    // The desktop's language plays no part: this test runs in whatever locale it is given.
+    QVERIFY(vavedav::InstallQtTranslation(*QCoreApplication::instance()));
+    TFixture f;
+    const std::unique_ptr<QMenu> editMenu(f.Get<QLineEdit>("Edit1")->createStandardContextMenu());
+    const std::unique_ptr<QMenu> logMenu(f.Get<QTextEdit>("Memo")->createStandardContextMenu());
+    QStringList shown;
+    for (const QMenu* menu : {editMenu.get(), logMenu.get()}) {
+        for (const QAction* action : menu->actions())
+            shown << action->text().section(u'\t', 0, 0);
+    }
+    QCOMPARE(shown.count(QStringLiteral("Cop&ier")), 2);
+    QCOMPARE(shown.count(QStringLiteral("Tout sélectionner")), 2);
+    QVERIFY(!shown.contains(QStringLiteral("&Copy")));
 }
 
 QTEST_MAIN(TstMontre)

@@ -1,8 +1,10 @@
-// The real vavedav on the real X server: two clicks on "Mémoriser", one on "Copier P.P.", and the
-// two memorised lines read back from the X clipboard while the program still owns it.
+// The real vavedav on the real X server with a window manager: two clicks on "Mémoriser", one on
+// "Copier P.P.", and the two memorised lines read back from the X clipboard while the program
+// still owns it; the tool-window border the desktop gives it, and its close button.
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -24,6 +26,25 @@ QByteArray Run(const QString& program, const QStringList& arguments, int timeout
     return process.readAllStandardOutput();
 }
 
+// A property of a window as xprop reads it: the text after "NAME = ", empty when it has none.
+QString Property(const QString& window, const QString& name)
+{
+    QProcess xprop;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    xprop.setProcessEnvironment(environment);
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("-notype"), name});
+    if (!xprop.waitForFinished(15000) || xprop.exitCode() != 0)
+        return {};
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const QString separator = name + QStringLiteral(" = ");
+    return line.startsWith(separator) ? line.mid(separator.size()) : QString();
+}
+
+const QString Caption =
+    QStringLiteral("     Heures                   Minutes                  Secondes");
+
 // A point of the window's client area, as the buttons are laid out.
 struct TSpot
 {
@@ -41,9 +62,17 @@ class TstVavedavE2E : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
     void memoriseTwiceAndCopy();
+    void toolWindowClosedByItsBorder();
 
 private:
+    // Starts vavedav; its window once shown, empty when none shows.
+    QString Start();
+
+    std::unique_ptr<QProcess> m_vavedav;
+
     void Click(const QString& window, TSpot spot)
     {
         Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
@@ -52,36 +81,45 @@ private:
     }
 };
 
-void TstVavedavE2E::memoriseTwiceAndCopy()
+void TstVavedavE2E::init()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the test X server (scripts/test or scripts/services.sh)");
+}
 
-    QProcess vavedav;
+void TstVavedavE2E::cleanup()
+{
+    if (m_vavedav && m_vavedav->state() != QProcess::NotRunning) {
+        m_vavedav->kill();
+        m_vavedav->waitForFinished();
+    }
+    m_vavedav.reset();
+}
+
+QString TstVavedavE2E::Start()
+{
+    m_vavedav = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    vavedav.setProcessEnvironment(environment);
-    vavedav.setProcessChannelMode(QProcess::ForwardedChannels);
-    vavedav.start(QStringLiteral(VAVEDAV_BINARY), {});
-    QVERIFY2(vavedav.waitForStarted(), qPrintable(vavedav.errorString()));
-    auto stop = qScopeGuard([&vavedav] {
-        if (vavedav.state() != QProcess::NotRunning) {
-            vavedav.kill();
-            vavedav.waitForFinished();
-        }
-    });
-
-    const QString window = QString::fromLatin1(
+    m_vavedav->setProcessEnvironment(environment);
+    m_vavedav->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_vavedav->start(QStringLiteral(VAVEDAV_BINARY), {});
+    if (!m_vavedav->waitForStarted())
+        return {};
+    return QString::fromLatin1(
         Run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(vavedav.processId())})
+             QStringLiteral("--pid"), QString::number(m_vavedav->processId())})
             .split('\n')
             .value(0));
+}
+
+void TstVavedavE2E::memoriseTwiceAndCopy()
+{
+    const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
-    QCOMPARE(
-        QString::fromUtf8(Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window}))
-            .chopped(1),
-        QStringLiteral("     Heures                   Minutes                  Secondes"));
+    QProcess& vavedav = *m_vavedav;
+    QCOMPARE(Property(window, QStringLiteral("_NET_WM_NAME")), u'"' + Caption + u'"');
 
     QTest::qWait(1200);
     Click(window, Memorise);
@@ -112,6 +150,41 @@ void TstVavedavE2E::memoriseTwiceAndCopy()
     QVERIFY2(vavedav.waitForFinished(15000), "\"Quitter\" did not end the program");
     QCOMPARE(vavedav.exitStatus(), QProcess::NormalExit);
     QCOMPARE(vavedav.exitCode(), 0);
+}
+
+void TstVavedavE2E::toolWindowClosedByItsBorder()
+{
+    const QString window = Start();
+    QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
+
+    // A small caption with a close button only, above the other windows: a utility window
+    // whose frame has no minimise or maximise button and which cannot be resized or maximised.
+    // (openbox keeps "minimise" in its window menu, whatever the window asks.)
+    QCOMPARE(Property(window, QStringLiteral("_NET_WM_WINDOW_TYPE")).section(u',', 0, 0),
+             QStringLiteral("_NET_WM_WINDOW_TYPE_UTILITY"));
+    const QStringList motif = Property(window, QStringLiteral("_MOTIF_WM_HINTS")).split(u',');
+    QCOMPARE(motif.size(), 5);
+    const uint decorations = motif.at(2).trimmed().toUInt(nullptr, 16);
+    constexpr uint MinimiseButton = 0x20;
+    constexpr uint MaximiseButton = 0x40;
+    QCOMPARE(decorations & (MinimiseButton | MaximiseButton), 0u);
+    const QStringList actions =
+        Property(window, QStringLiteral("_NET_WM_ALLOWED_ACTIONS")).split(QStringLiteral(", "));
+    QVERIFY2(actions.contains(QStringLiteral("_NET_WM_ACTION_CLOSE")),
+             qPrintable(actions.join(u' ')));
+    for (const char* refused :
+         {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(refused)), refused);
+    QVERIFY(Property(window, QStringLiteral("_NET_WM_STATE"))
+                .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+
+    // The border's close, as the window manager does it (Alt+F4), ends the program.
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QVERIFY2(m_vavedav->waitForFinished(15000), "closing the window did not end the program");
+    QCOMPARE(m_vavedav->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_vavedav->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstVavedavE2E)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void closingSavesPlaceAndSettings();
     void saveFailureKeepsTheWindowOpen();
     void contextMenu();
+    void menuAndQuitFromEveryControl_data();
+    void menuAndQuitFromEveryControl();
     void optionsWindowShowsCurrentValuesEachTime();
     void aboutBoxFromTheMenu();
 
@@ -269,6 +272,66 @@ void TestMain::contextMenu()
                                  u"Quitter"_s}));
     QCOMPARE(main.MainPopup()->actions().constLast()->shortcut(),
              QKeySequence(Qt::CTRL | Qt::Key_X));
+}
+
+void TestMain::menuAndQuitFromEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    for (const QString& name : TotalSpins + IntervalSpins)
+        QTest::newRow(qPrintable(name)) << name;
+    QTest::newRow("Combosens") << u"Combosens"_s;
+    QTest::newRow("BtnShowChrono") << u"BtnShowChrono"_s;
+    QTest::newRow("the window itself") << u"Main"_s;
+}
+
+void TestMain::menuAndQuitFromEveryControl()
+{
+    QFETCH(QString, control);
+    TConfigFixture config(u"BeepActive=1\nTotalTime=3723\nInterBeepTime=61\n"_s);
+    TMain main;
+    Config->Application().MainForm = &main;
+    QStringList errors;
+    TModalWatch<QMessageBox> box([&errors](QMessageBox* error) {
+        errors << error->text();
+        error->accept();
+    });
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QWidget* target = control == main.objectName() ? &main : Control<QWidget>(main, control);
+    // A click lands on the innermost widget under the pointer: a number field's text line.
+    QWidget* clicked = target->childAt(target->rect().center());
+    if (clicked == nullptr)
+        clicked = target;
+
+    // A right click opens the window's menu, whatever control it lands on. A menu that opens
+    // instead, such as a field's own edit menu, is closed after it is seen.
+    QStringList menus;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menus << (menu == main.MainPopup() ? u"MainPopup"_s : u"another menu"_s);
+            menu->close();
+        }
+    });
+    closer.start(5);
+    // Through the window, as the desktop delivers a click: Qt makes the menu request of it.
+    QTest::mouseClick(main.windowHandle(), Qt::RightButton, {},
+                      clicked->mapTo(&main, clicked->rect().center()));
+    QTRY_VERIFY(!menus.isEmpty());
+    QCOMPARE(menus, QStringList{u"MainPopup"_s});
+
+    // Ctrl+X, the menu's "Quitter", closes the window and saves; a field keeps its text.
+    const auto* field = qobject_cast<QSpinBox*>(target);
+    const QString text = field != nullptr ? field->text() : QString();
+    target->setFocus(Qt::OtherFocusReason);
+    if (field != nullptr)
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); // the whole text selected
+    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(errors, QStringList());
+    QVERIFY(!main.isVisible());
+    if (field != nullptr)
+        QCOMPARE(field->text(), text);
+    QVERIFY(config.IsStored(u"MainWindow"_s));
 }
 
 void TestMain::optionsWindowShowsCurrentValuesEachTime()

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void runPauseRun();
     void endOfRunMakesAFreshRunReady();
     void quitDuringARun();
+    void endOfRunBoxPlace_data();
+    void endOfRunBoxPlace();
     void totalOfZero_data();
     void totalOfZero();
     void mainWindowOpensAndGetsBackTheBar();
@@ -268,6 +270,26 @@ void TestNavigChrono::mainWindowOpensAndGetsBackTheBar()
     QCOMPARE(Control<QSpinBox>(main, u"SpinCmin"_s)->value(), 2);
     QCOMPARE(Control<QSpinBox>(main, u"SpinCsec"_s)->value(), 5);
     QVERIFY(main.findChildren<TNavigChrono*>().isEmpty());
+}
+
+void TestNavigChrono::endOfRunBoxPlace_data()
+{
+    QTest::addColumn<QRect>("bar");
+    QTest::addColumn<QPoint>("place");
+    // A 1280 x 1024 screen; the bar's frame is 348 x 59, the box's 270 x 105.
+    QTest::newRow("under the 1024 display") << QRect(0, 389, 348, 59) << QPoint(0, 456);
+    QTest::newRow("room just enough below") << QRect(0, 852, 348, 59) << QPoint(0, 919);
+    QTest::newRow("no room below: above") << QRect(600, 900, 348, 59) << QPoint(600, 787);
+    QTest::newRow("at the right edge") << QRect(1100, 300, 348, 59) << QPoint(1010, 367);
+    QTest::newRow("left of the screen") << QRect(-100, 300, 348, 59) << QPoint(0, 367);
+    QTest::newRow("no room above either: top of the screen")
+        << QRect(0, 10, 348, 1000) << QPoint(0, 0);
+}
+
+void TestNavigChrono::endOfRunBoxPlace()
+{
+    QFETCH(QRect, bar);
+    QTEST(EndOfRunBoxPlace(bar, QSize(270, 105), QRect(0, 0, 1280, 1024)), "place");
 }
 
 int main(int argc, char** argv)

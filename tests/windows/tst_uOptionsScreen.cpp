@@ -7,6 +7,7 @@
 #include "uVarduleApp.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void clickingThePathPicksTheEditedSoundsFile();
     void okSavesEveryChange_data();
     void okSavesEveryChange();
+    void failedSaveIsShownAndTheWindowStays_data();
+    void failedSaveIsShownAndTheWindowStays();
 
 private:
     QTemporaryDir FFiles;
@@ -256,6 +259,57 @@ void TestOptionsScreen::okSavesEveryChange()
     QCOMPARE(result, saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(Config->UserScreenSize, quint8(0));
     QCOMPARE(config.Stored(u"UserScreenSize"_s).toInt(), saved ? 0 : 2);
+}
+
+void TestOptionsScreen::failedSaveIsShownAndTheWindowStays_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("OK") << u"ok"_s;
+    QTest::newRow("Enter") << u"enter"_s;
+}
+
+void TestOptionsScreen::failedSaveIsShownAndTheWindowStays()
+{
+    QFETCH(QString, how);
+    TConfigFixture config(u"UserScreenSize=2\n"_s);
+    // The settings file cannot be written: a folder stands in its place.
+    const QString file = config.Home().KeyFile();
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file));
+
+    TOptionsScreen options(nullptr);
+    QStringList errors;
+    bool stillOpen = false;
+    int attempts = 0;
+    TModalWatch<QMessageBox> box([&](QMessageBox* error) {
+        errors << error->windowTitle() + u": "_s + error->text();
+        QCOMPARE(error->icon(), QMessageBox::Critical);
+        error->accept();
+    });
+    TModalWatch<TOptionsScreen> watch([&](TOptionsScreen* shown) {
+        Control<QComboBox>(*shown, u"SizeComboBox"_s)->setCurrentIndex(0);
+        // Twice refused, then the folder goes and the third save closes the window.
+        for (attempts = 1; attempts <= 3 && shown->isVisible(); ++attempts) {
+            if (attempts == 3)
+                QVERIFY(QDir(file).removeRecursively());
+            if (how == u"ok")
+                QTest::mouseClick(Control<QPushButton>(*shown, u"BitBtn1"_s), Qt::LeftButton);
+            else
+                QTest::keyClick(shown, Qt::Key_Return);
+            if (attempts < 3)
+                stillOpen = shown->isVisible();
+        }
+    });
+    const int result = options.exec();
+
+    QCOMPARE(errors.size(), 2);
+    for (const QString& error : errors)
+        QVERIFY2(
+            error.startsWith(u"tst_uoptionsscreen: Echec à la définition des données pour '"_s),
+            qPrintable(error));
+    QVERIFY(stillOpen);
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(config.Stored(u"UserScreenSize"_s).toInt(), 0);
 }
 
 int main(int argc, char** argv)

@@ -1,9 +1,15 @@
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +61,9 @@ class TestVarduleApp : public QObject
 private Q_SLOTS:
     void errorsInHandlersAreShownAndTheProgramGoesOn_data();
     void errorsInHandlersAreShownAndTheProgramGoesOn();
+    void errorsInSlotsAreShownAndTheEmissionGoesOn();
+    void qtTextsAreFrench_data();
+    void qtTextsAreFrench();
 };
 
 void TestVarduleApp::errorsInHandlersAreShownAndTheProgramGoesOn_data()
@@ -84,8 +93,63 @@ void TestVarduleApp::errorsInHandlersAreShownAndTheProgramGoesOn()
     QTRY_VERIFY(delivered);
 }
 
+void TestVarduleApp::errorsInSlotsAreShownAndTheEmissionGoesOn()
+{
+    // Emitted by the program itself, outside any event: nothing but the slot's own boundary
+    // stands between the error and Qt's signal emission.
+    QTimer source;
+    QStringList ran;
+    connect(&source, &QTimer::objectNameChanged, &source, Guarded([&ran] {
+        ran << u"first"_s;
+        throw EVarduleError(u"TConfigAbstract.SaveConfig: exemple"_s);
+    }));
+    connect(&source, &QTimer::objectNameChanged, &source, [&ran] { ran << u"second"_s; });
+    BoxSeen seen;
+    CloseNextBox(seen);
+    source.setObjectName(u"changed"_s);
+    QCOMPARE(seen.text, u"TConfigAbstract.SaveConfig: exemple"_s);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(ran, (QStringList{u"first"_s, u"second"_s}));
+}
+
+void TestVarduleApp::qtTextsAreFrench_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("french");
+    QTest::newRow("file picker's folder") << u"Look in:"_s << u"Voir dans :"_s;
+    QTest::newRow("file picker's name") << u"File &name:"_s << u"&Nom de fichier :"_s;
+    QTest::newRow("file picker's Cancel") << u"Cancel"_s << u"Annuler"_s;
+    QTest::newRow("edit menu's Cut") << u"Cu&t"_s << u"Co&uper"_s;
+    QTest::newRow("edit menu's Select All") << u"Select All"_s << u"Tout sélectionner"_s;
+}
+
+void TestVarduleApp::qtTextsAreFrench()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, french);
+    // The texts as the widgets show them: the file picker Qt draws itself, a field's edit menu.
+    QFileDialog picker(nullptr, u"Sélectionnez le fichier"_s);
+    picker.setOption(QFileDialog::DontUseNativeDialog);
+    QLineEdit field;
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList shown;
+    for (const QLabel* label : picker.findChildren<QLabel*>())
+        shown << label->text();
+    for (const QAbstractButton* button : picker.findChildren<QAbstractButton*>())
+        shown << button->text();
+    for (const QAction* action : menu->actions())
+        shown << action->text().section(u'\t', 0, 0);
+    QVERIFY2(shown.contains(french), qPrintable(shown.join(u" | "_s)));
+    QVERIFY(!shown.contains(english));
+}
+
 int main(int argc, char** argv)
 {
+    // A desktop in English: Qt's own texts are French all the same.
+    qputenv("LANG", "en_US.UTF-8");
+    qputenv("LANGUAGE", "en_US");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
     TVarduleApp app(argc, argv);
     TestVarduleApp test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,12 @@
+#pragma once
+
+class QCoreApplication;
+
+namespace vavedav {
+
+// Installs Qt's own French texts (the edit menus, the standard buttons) in the application,
+// whatever the desktop's language, as the program speaks French. False, and Qt's texts stay
+// English, when the translations are not installed.
+bool InstallQtTranslation(QCoreApplication& application);
+
+} // namespace vavedav
