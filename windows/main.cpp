@@ -5,11 +5,22 @@
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 
+#include <QDir>
+#include <QIcon>
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
     TVarduleApp app(argc, argv);
+    // The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie
+    // the windows to it.
+    QIcon icon;
+    for (const QString& name : QDir(u":/windows"_s).entryList({u"vardule-*.png"_s}))
+        icon.addFile(u":/windows/"_s + name);
+    TVarduleApp::setWindowIcon(icon);
+    TVarduleApp::setDesktopFileName(u"example.norvane.Vardule"_s);
 
     // The settings exist before any window and outlive them all; a settings file that cannot
     // be read ends the start, as does a stored window placement that cannot be read.

@@ -1,4 +1,6 @@
-// Draws vavedav's pictures into the folder given as the only argument.
+// Draws vavedav's pictures and its icon into the folder given as the only argument.
+#include "IconSet.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetrics>
@@ -78,26 +80,41 @@ QImage Title()
     return image;
 }
 
-QImage Logo()
+// The publisher's blue plate: a rounded frame with a light rim.
+void Plate(QPainter& painter, const QRectF& frame)
 {
-    QImage image = Blank(118, 43);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(image.rect()).adjusted(1, 1, -1, -1);
     QLinearGradient gradient(frame.topLeft(), frame.bottomLeft());
     gradient.setColorAt(0, QColor(40, 60, 170));
     gradient.setColorAt(1, Navy);
     painter.setPen(QPen(QColor(200, 215, 255), 1.5));
     painter.setBrush(gradient);
     painter.drawRoundedRect(frame, 8, 8);
+}
 
-    // A small emblem: a ring with a hand, as on a clock face.
-    const QPointF centre(20, 21.5);
+// A small emblem: a ring with a hand, as on a clock face.
+void ClockEmblem(QPainter& painter, const QPointF& centre)
+{
     painter.setPen(QPen(Qt::white, 2.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(centre, 12, 12);
     painter.drawLine(centre, centre + QPointF(0, -8));
     painter.drawLine(centre, centre + QPointF(6, 0));
+}
+
+// The program's icon, in a 32 x 32 grid: the emblem on the plate of the publisher's logo.
+void Icon(QPainter& painter)
+{
+    Plate(painter, QRectF(1, 1, 30, 30));
+    ClockEmblem(painter, QPointF(16, 16));
+}
+
+QImage Logo()
+{
+    QImage image = Blank(118, 43);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Plate(painter, QRectF(image.rect()).adjusted(1, 1, -1, -1));
+    ClockEmblem(painter, QPointF(20, 21.5));
 
     const QString name = QStringLiteral("Norvane");
     const QFont font = FittingFont(QStringLiteral("Arial"), 20, true, false, name, 78);
@@ -160,5 +177,6 @@ int main(int argc, char* argv[])
     ok = Save(ButtonPicture(QStringLiteral("Quitter"), QColor(150, 0, 0)), folder,
               QStringLiteral("quitter.png")) &&
          ok;
+    ok = WriteIconSet(folder, QStringLiteral("vavedav"), Icon) && ok;
     return ok ? 0 : 1;
 }

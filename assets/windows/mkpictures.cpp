@@ -1,5 +1,8 @@
 // Draws the pictures of Vardule's control windows into the folder given as the only argument:
-// the product banner, the button glyphs with their greyed images, and the run bar's pictures.
+// the product banner, the button glyphs with their greyed images, the run bar's pictures and the
+// program's icon.
+#include "IconSet.h"
+
 #include <QDir>
 #include <QFont>
 #include <QFontMetricsF>
@@ -321,5 +324,7 @@ int main(int argc, char** argv)
     done = Save(folder, QStringLiteral("quit.png"), Draw(32, QuitDoor)) && done;
     done = Save(folder, QStringLiteral("ok.png"), ok) && done;
     done = Save(folder, QStringLiteral("ok_disabled.png"), Greyed(ok)) && done;
+    // The program's icon is its stopwatch.
+    done = WriteIconSet(folder, QStringLiteral("vardule"), Stopwatch) && done;
     return done ? 0 : 1;
 }
