@@ -154,7 +154,10 @@ void TSoundOutput::Start(std::unique_ptr<TCueStream> stream, const TSoundCue& cu
 
 void TSoundOutput::SinkStateChanged(QAudioSink* sink, QAudio::State state)
 {
-    if (state == QAudio::IdleState && !sink->property("releasing").toBool()) {
+    const auto* source = sink->findChild<TCueStream*>(QString(), Qt::FindDirectChildrenOnly);
+    // An output also goes idle when the server ran short of sound for a moment, and then goes on.
+    if (state == QAudio::IdleState && source != nullptr && source->atEnd() &&
+        !sink->property("releasing").toBool()) {
         // The cue has handed over its last sample; the sound card still has to play it.
         sink->setProperty("releasing", true);
         QTimer::singleShot(ReleaseDelayMs, sink, [this, sink] { Release(sink); });

@@ -5,10 +5,12 @@
 #include "TempConfig.h"
 #include "uConfig.h"
 #include "uSound.h"
+#include "uSoundOutput.h"
 #include "uSoundPlayer.h"
 
 #include <QFile>
 #include <QTest>
+#include <QThread>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +81,7 @@ private slots:
     void beep();
     void beepCutOffByFinalSound();
     void cueStartsOverWhenPlayedAgain();
+    void longCueGoesOnAfterAStall();
     void everyLayoutPlayedWhole_data();
     void everyLayoutPlayedWhole();
     void unplayableFileGivesTheWarning_data();
@@ -181,6 +184,28 @@ void TestSoundE2E::cueStartsOverWhenPlayedAgain()
         later = std::max(later, levels[i]);
     QVERIFY2(later > 0.6 * h.Peak, qPrintable(Describe(h) + u", later %1"_s.arg(later)));
     QVERIFY2(h.LastSound - h.Onset > 0.5 && h.LastSound - h.Onset < 1.1, qPrintable(Describe(h)));
+}
+
+void TestSoundE2E::longCueGoesOnAfterAStall()
+{
+    // The thread that feeds a cue of 4 s is held up for longer than the sound queued at the
+    // server: the server runs dry for a moment, and the cue goes on to its end.
+    const QString path = FConfig->Home().FilePath(u"long.wav"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ToneWave({1, 1, 44100, 16}, 440, 4.0));
+    file.close();
+
+    TSoundOutput output; // on this thread, which the test holds up
+    TCueRecorder recorder;
+    QVERIFY(recorder.Start());
+    output.PlaySetting(1, path, TBuiltInSound::Final);
+    QTest::qWait(500);
+    QThread::msleep(600);
+    QTest::qWait(5000);
+    const THeard h = Hear(recorder.Stop());
+    QVERIFY2(h.Onset >= 0, "nothing heard");
+    QVERIFY2(h.LastSound - h.Onset > 3.9 && h.LastSound - h.Onset < 5.0, qPrintable(Describe(h)));
 }
 
 void TestSoundE2E::everyLayoutPlayedWhole_data()
