@@ -1,24 +1,24 @@
 #include "uSoundOutput.h"
 
-#include <QDir>
+#include "uCueStream.h"
+
+#include <QAudioSink>
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
-#include <QTemporaryFile>
-#include <QUrl>
+#include <QTimer>
 
 namespace {
 
-// QSoundEffect stops its audio output as soon as it has handed over the last sample, and the
-// sound server drops what it still holds: about a tenth of a second of the end of the sound.
-// A file is played from a copy that ends in this much silence, so that all of it is heard.
-constexpr int TrailingSilenceMs = 250;
-
-QUrl ResourceUrl(TBuiltInSound sound)
-{
-    // ":/sounds/FIN.wav" is reached as "qrc:/sounds/FIN.wav".
-    return QUrl(QLatin1String("qrc") + BuiltInSoundPath(sound));
-}
+// Sound queued at the sound server ahead of what is heard: enough to ride out a busy machine
+// (100 ms left gaps in the sound on a loaded two-processor machine). A cue still starts at
+// once: the server plays as soon as this much is queued, which takes a few milliseconds.
+constexpr int BufferMilliseconds = 250;
+// Silence after the last sample, so that the server has played all of the sound by the time
+// the output runs dry.
+constexpr int TrailingSilenceMs = BufferMilliseconds;
+// How long an output is kept once it has run dry, so that the sound card plays out its end.
+constexpr int ReleaseDelayMs = 2000;
 
 std::size_t IndexOf(TBuiltInSound sound)
 {
@@ -34,34 +34,38 @@ TSoundOutput::~TSoundOutput()
     Close();
 }
 
-QSoundEffect* TSoundOutput::NewEffect(const QUrl& source)
-{
-    auto* effect = new QSoundEffect(this);
-    connect(effect, &QSoundEffect::statusChanged, this,
-            [this, effect] { EffectStatusChanged(effect); });
-    effect->setSource(source);
-    return effect;
-}
-
 void TSoundOutput::Open()
 {
-    if (!FWarning)
-        FWarning = std::make_unique<TWarningSound>();
+    if (FOpened)
+        return;
+    FOpened = true;
+    FWarning = std::make_unique<TWarningSound>();
     for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep}) {
-        if (!FBuiltIn[IndexOf(sound)])
-            FBuiltIn[IndexOf(sound)] = NewEffect(ResourceUrl(sound));
+        QFile file(BuiltInSoundPath(sound));
+        QByteArray& clip = FBuiltIn[IndexOf(sound)];
+        if (file.open(QIODevice::ReadOnly))
+            clip = file.readAll();
+        QBuffer buffer(&clip);
+        buffer.open(QIODevice::ReadOnly);
+        const bool ok = ReadWaveHeader(buffer) == TWaveProblem::None;
+        if (!ok)
+            clip.clear();
+        emit BuiltInLoaded(sound, ok);
     }
 }
 
 void TSoundOutput::Close()
 {
     Stop();
-    for (QPointer<QSoundEffect>& effect : FBuiltIn)
-        delete effect;
-    delete FFile;
-    FFileCopy.reset();
-    FFilePath.clear();
+    // The outputs are let go here, on the thread they work on, and not left to the destructor.
+    for (QAudioSink* sink : findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) {
+        sink->stop();
+        delete sink;
+    }
+    for (QByteArray& clip : FBuiltIn)
+        clip.clear();
     FWarning.reset();
+    FOpened = false;
 }
 
 void TSoundOutput::PlaySetting(qint32 type, const QString& path, TBuiltInSound builtIn)
@@ -73,97 +77,111 @@ void TSoundOutput::Play(const TSoundCue& cue)
 {
     Open();
     Stop();
-    switch (cue.Kind) {
-    case TCueKind::BuiltIn:
-        Start(FBuiltIn[IndexOf(cue.BuiltIn)], cue);
+    TWaveProblem problem = cue.Problem;
+    std::unique_ptr<TCueStream> stream = OpenStream(cue, problem);
+    if (!stream) {
+        PlayWarning(cue, problem);
         return;
-    case TCueKind::File:
-        Start(FileEffect(cue.FilePath), cue);
-        return;
-    case TCueKind::Warning:
-        break;
     }
-    PlayWarning(cue);
+    Start(std::move(stream), cue);
 }
 
 void TSoundOutput::Stop()
 {
-    FCurrent = nullptr;
-    for (QSoundEffect* effect : FBuiltIn) {
-        if (effect)
-            effect->stop();
+    if (QAudioSink* sink = FSink) {
+        FSink = nullptr;
+        sink->stop();
+        sink->deleteLater();
     }
-    if (FFile)
-        FFile->stop();
     if (FWarning)
         FWarning->Stop();
 }
 
-QSoundEffect* TSoundOutput::FileEffect(const QString& path)
+std::unique_ptr<TCueStream> TSoundOutput::OpenStream(const TSoundCue& cue,
+                                                     TWaveProblem& problem) const
 {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (FFile && canonical == FFilePath && info.lastModified() == FFileModified &&
-        info.size() == FFileSize)
-        return FFile;
-
-    delete FFile;
-    FFileCopy.reset();
-    FFilePath.clear();
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray copy = PcmWaveWithTrailingSilence(file.readAll(), TrailingSilenceMs);
-    if (copy.isEmpty())
-        return nullptr;
-    auto temporary =
-        std::make_unique<QTemporaryFile>(QDir::tempPath() + QLatin1String("/vardule-XXXXXX.wav"));
-    if (!temporary->open() || temporary->write(copy) != copy.size() || !temporary->flush())
-        return nullptr;
-
-    FFileCopy = std::move(temporary);
-    FFilePath = canonical;
-    FFileModified = info.lastModified();
-    FFileSize = info.size();
-    FFile = NewEffect(QUrl::fromLocalFile(FFileCopy->fileName()));
-    return FFile;
+    switch (cue.Kind) {
+    case TCueKind::BuiltIn: {
+        // The clip's bytes are shared with the buffer, not copied.
+        auto buffer = std::make_unique<QBuffer>();
+        buffer->setData(FBuiltIn[IndexOf(cue.BuiltIn)]);
+        buffer->open(QIODevice::ReadOnly);
+        return TCueStream::Open(std::move(buffer), TrailingSilenceMs, problem);
+    }
+    case TCueKind::File: {
+        // Looked at again: the file may have changed since the cue was chosen.
+        const QFileInfo info(cue.FilePath);
+        if (!info.exists()) {
+            problem = TWaveProblem::Missing;
+            return {};
+        }
+        if (!info.isFile()) {
+            problem = TWaveProblem::NotAFile;
+            return {};
+        }
+        auto file = std::make_unique<QFile>(cue.FilePath);
+        // Read as the sound plays, a block at a time.
+        if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            problem = TWaveProblem::Unreadable;
+            return {};
+        }
+        return TCueStream::Open(std::move(file), TrailingSilenceMs, problem);
+    }
+    case TCueKind::Warning:
+        break;
+    }
+    return {};
 }
 
-void TSoundOutput::Start(QSoundEffect* effect, const TSoundCue& cue)
+void TSoundOutput::Start(std::unique_ptr<TCueStream> stream, const TSoundCue& cue)
 {
-    if (!effect) {
-        PlayWarning(cue);
+    auto* sink = new QAudioSink(stream->Format(), this);
+    sink->setBufferSize(stream->Format().bytesForDuration(BufferMilliseconds * 1000));
+    TCueStream* source = stream.release();
+    source->setParent(sink);
+    sink->start(source);
+    if (sink->state() == QAudio::StoppedState || sink->error() != QAudio::NoError) {
+        // No sound server, or one that refuses the format.
+        sink->stop();
+        sink->deleteLater();
+        PlayWarning(cue, TWaveProblem::None);
         return;
     }
-    // A clip that failed to load stays failed: play() would only reset its status.
-    if (effect->status() == QSoundEffect::Error) {
-        PlayWarning(cue);
-        return;
-    }
-    FCurrent = effect;
-    FCurrentCue = cue;
-    // While the clip is still loading, play() is remembered and carried out once it is ready.
-    effect->play();
+    FSink = sink;
+    connect(sink, &QAudioSink::stateChanged, this,
+            [this, sink](QAudio::State state) { SinkStateChanged(sink, state); });
 }
 
-void TSoundOutput::PlayWarning(const TSoundCue& cue)
+void TSoundOutput::SinkStateChanged(QAudioSink* sink, QAudio::State state)
 {
-    FCurrent = nullptr;
+    const auto* source = sink->findChild<TCueStream*>(QString(), Qt::FindDirectChildrenOnly);
+    // An output also goes idle when the server ran short of sound for a moment, and then goes on.
+    if (state == QAudio::IdleState && source != nullptr && source->atEnd() &&
+        !sink->property("releasing").toBool()) {
+        // The cue has handed over its last sample; the sound card still has to play it.
+        sink->setProperty("releasing", true);
+        QTimer::singleShot(ReleaseDelayMs, sink, [this, sink] { Release(sink); });
+    } else if (state == QAudio::StoppedState && sink->error() != QAudio::NoError) {
+        // The sound server has gone: nothing more of this cue can be heard.
+        Release(sink);
+    }
+}
+
+void TSoundOutput::Release(QAudioSink* sink)
+{
+    if (FSink == sink)
+        FSink = nullptr;
+    sink->disconnect(this);
+    sink->stop();
+    sink->deleteLater();
+}
+
+void TSoundOutput::PlayWarning(const TSoundCue& cue, TWaveProblem problem)
+{
+    TSoundCue failed = cue;
+    failed.Kind = TCueKind::Warning;
+    failed.Problem = problem;
     if (FWarning)
         FWarning->Play();
-    emit WarningPlayed(cue);
-}
-
-void TSoundOutput::EffectStatusChanged(QSoundEffect* effect)
-{
-    for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep}) {
-        if (effect == FBuiltIn[IndexOf(sound)] &&
-            (effect->status() == QSoundEffect::Ready || effect->status() == QSoundEffect::Error))
-            emit BuiltInLoaded(sound, effect->status() == QSoundEffect::Ready);
-    }
-    // Only the cue that is meant to play now falls back to the warning; a clip of an earlier
-    // cue that fails later is of no concern.
-    if (effect->status() == QSoundEffect::Error && effect == FCurrent)
-        PlayWarning(FCurrentCue);
+    emit WarningPlayed(failed);
 }

@@ -3,21 +3,22 @@
 #include "uSoundCue.h"
 #include "uWarningSound.h"
 
-#include <QDateTime>
+#include <QAudio>
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
-#include <QSoundEffect>
-#include <QTemporaryFile>
 #include <array>
 #include <memory>
 
+class QAudioSink;
+class TCueStream;
+
 // The sound output behind the cues: plays them one at a time, so that starting a cue cuts off
-// the one playing and the new one plays once from its start. The built-in clips are loaded by
-// Open; a file
-// is loaded when its cue first plays and kept while its path, date and size stay the same; it
-// plays from a private copy that ends in a little silence (see TrailingSilenceMs). A cue
-// that cannot be played gives the desktop's warning sound instead, and nothing else.
-// Starting and stopping Qt's audio output takes round trips to the sound server, so this object
+// the one playing and the new one plays once from its start. Every cue gets an audio output of
+// its own, fed from memory (the built-in clips, loaded by Open) or straight from its WAV file,
+// converted as it plays; the output is let go a while after its sound has ended. A cue that
+// cannot be played gives the desktop's warning sound instead, and nothing else.
+// Starting and stopping an audio output takes round trips to the sound server, so this object
 // lives on a thread of its own (see TSoundPlayer); used on one thread, it works the same.
 class TSoundOutput : public QObject
 {
@@ -29,7 +30,7 @@ public:
 
     // Loads the built-in clips and connects to the desktop's event sounds.
     void Open();
-    // Lets go of every clip and of the sound server.
+    // Lets go of every clip, every audio output and of the desktop's event sounds.
     void Close();
 
     // Plays the cue for a sound setting (see ChooseSoundCue).
@@ -38,29 +39,26 @@ public:
     // Cuts off whatever cue is playing.
     void Stop();
 
-    // The clip of the cue that plays now or is about to, or nullptr (none, or the warning).
-    const QSoundEffect* Current() const { return FCurrent; }
+    // Whether the audio output of the last cue is still held (playing, or letting its end play
+    // out); false when that cue gave the warning sound.
+    bool Busy() const { return !FSink.isNull(); }
 
 signals:
-    // A built-in clip has finished loading: ok false when it could not be loaded.
+    // A built-in clip has been loaded: ok false when it could not be.
     void BuiltInLoaded(TBuiltInSound sound, bool ok);
-    // A cue could not be played and the warning sound was started in its place.
+    // A cue could not be played and the warning sound was started in its place; cue.Problem
+    // says why.
     void WarningPlayed(const TSoundCue& cue);
 
 private:
-    QSoundEffect* FileEffect(const QString& path);
-    void Start(QSoundEffect* effect, const TSoundCue& cue);
-    void PlayWarning(const TSoundCue& cue);
-    void EffectStatusChanged(QSoundEffect* effect);
-    QSoundEffect* NewEffect(const QUrl& source);
+    std::unique_ptr<TCueStream> OpenStream(const TSoundCue& cue, TWaveProblem& problem) const;
+    void Start(std::unique_ptr<TCueStream> stream, const TSoundCue& cue);
+    void SinkStateChanged(QAudioSink* sink, QAudio::State state);
+    void Release(QAudioSink* sink);
+    void PlayWarning(const TSoundCue& cue, TWaveProblem problem);
 
-    std::array<QPointer<QSoundEffect>, 2> FBuiltIn; // children, indexed by TBuiltInSound
-    QPointer<QSoundEffect> FFile;                   // child: the last file played
-    std::unique_ptr<QTemporaryFile> FFileCopy;      // what FFile plays
-    QString FFilePath;
-    QDateTime FFileModified;
-    qint64 FFileSize = -1;
-    QPointer<QSoundEffect> FCurrent;
-    TSoundCue FCurrentCue;
+    std::array<QByteArray, 2> FBuiltIn; // WAV data, indexed by TBuiltInSound
+    bool FOpened = false;
+    QPointer<QAudioSink> FSink; // child: the output of the last cue
     std::unique_ptr<TWarningSound> FWarning;
 };

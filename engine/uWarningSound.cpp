@@ -56,7 +56,9 @@ void TWarningSound::Play()
             return;
     }
 #endif
-    QApplication::beep();
+    // The window system's bell belongs to the user-interface thread.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [] { QApplication::beep(); });
 }
 
 void TWarningSound::Stop()

@@ -3,9 +3,9 @@
 #include "uConfig.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
+#include "uWaveFile.h"
 #include "ui_uOptionsScreen.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -40,6 +40,20 @@ QString ScreenSizeHint(int screenWidth)
 {
     return u"Taille réelle de l'écran: %1 pixels"_s.arg(
         ScreenSizeNames.at(size_t(ScreenSizeIndex(screenWidth))));
+}
+
+QString SoundFileWarning(const QString& path, TWaveProblem problem)
+{
+    switch (problem) {
+    case TWaveProblem::None:
+        return {};
+    case TWaveProblem::Missing:
+    case TWaveProblem::NotAFile:
+        return u"Impossible de trouver le fichier \"%1\"."_s.arg(path);
+    default:
+        break;
+    }
+    return u"Impossible de jouer le fichier \"%1\"."_s.arg(path);
 }
 
 TOptionsScreen::TOptionsScreen(QWidget* owner)
@@ -129,28 +143,38 @@ void TOptionsScreen::ChangeTypeSound()
     ui->StaticFile->setVisible(index != 0);
     SetCurrentType(index);
     ui->StaticFile->setText(CurrentPath());
-    if (index == 1) {
-        const QString path = ui->StaticFile->text();
-        const bool missing = !path.isEmpty() && !QFileInfo(path).isFile();
-        if (missing) {
-            QMessageBox warning(QMessageBox::Warning, u"Avertissement"_s,
-                                u"Impossible de trouver le fichier \"%1\"."_s.arg(path),
-                                QMessageBox::Ok, MessageParent());
-            warning.exec();
-        }
-        if (path.isEmpty() || missing) {
-            ui->StaticFile->hide();
-            SelectType(0);
-            SetCurrentType(0);
-        }
-    }
+    CheckChosenFile();
     ui->StaticFile->setToolTip(ui->StaticFile->text());
+}
+
+void TOptionsScreen::CheckChosenFile()
+{
+    if (ui->SoundComboBox->currentIndex() != 1)
+        return;
+    const QString path = CurrentPath();
+    if (!path.isEmpty()) {
+        const QString warning = SoundFileWarning(path, CheckWaveFile(path));
+        if (warning.isEmpty())
+            return;
+        ShowWarning(warning);
+    }
+    ui->StaticFile->hide();
+    SelectType(0);
+    SetCurrentType(0);
+}
+
+void TOptionsScreen::ShowWarning(const QString& text)
+{
+    QMessageBox warning(QMessageBox::Warning, u"Avertissement"_s, text, QMessageBox::Ok,
+                        MessageParent());
+    warning.exec();
 }
 
 void TOptionsScreen::WantSelectFile()
 {
     Config->SelectSoundFile(FSoundKind);
     ui->StaticFile->setText(CurrentPath());
+    CheckChosenFile();
     ui->StaticFile->setToolTip(CurrentPath());
 }
 
@@ -160,6 +184,13 @@ void TOptionsScreen::ReadCurrentSound()
         PlayFinalSound();
     else if (FSoundKind == 1)
         PlayBeepSound();
+    // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
+    // here the teacher is also told why. The choice stays as it is.
+    if ((FSoundKind == 0 ? Config->TypeFinalSound : Config->TypeBeepSound) != 0) {
+        const QString warning = SoundFileWarning(CurrentPath(), CheckWaveFile(CurrentPath()));
+        if (!warning.isEmpty())
+            ShowWarning(warning);
+    }
 }
 
 void TOptionsScreen::ChangeScreenSize()

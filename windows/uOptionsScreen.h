@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uWaveFile.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -23,6 +25,10 @@ int ScreenSizeIndex(int screenWidth);
 // The size list's hint for a screen this many pixels wide.
 QString ScreenSizeHint(int screenWidth);
 
+// The warning for a chosen sound file that cannot be played, empty when it can: a file that is
+// not there (or is a folder or a pipe) cannot be found, any other cannot be played.
+QString SoundFileWarning(const QString& path, TWaveProblem problem);
+
 // The options window: the final sound and the intermediate beep, each the built-in sound or a
 // WAV file, the chosen sound played on demand, and the screen size the display takes. Every
 // choice goes straight into Config; OK also saves the settings.
@@ -44,7 +50,8 @@ public Q_SLOTS:
     void SelectSound(QObject* sender);
     void ChangeTypeSound();
     void WantSelectFile();
-    // Plays the sound being edited as it is set now, without waiting for its end.
+    // Plays the sound being edited as it is set now, without waiting for its end; says so when
+    // its file cannot be played.
     void ReadCurrentSound();
     void ChangeScreenSize();
     void CloseOptionsScreen();
@@ -58,6 +65,10 @@ private:
     const QString& CurrentPath() const;
     void SetCurrentType(int type);
     void SelectType(int index);
+    // With the file type selected and a path set: when that file cannot be played, says so and
+    // goes back to the built-in sound; with no path, goes back silently.
+    void CheckChosenFile();
+    void ShowWarning(const QString& text);
     QWidget* MessageParent();
 
     std::unique_ptr<Ui::OptionsScreen> ui;

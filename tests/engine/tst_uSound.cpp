@@ -1,8 +1,10 @@
 // The built-in clips as they are compiled into the program, the reading of WAV headers, the
 // choice of what a cue plays, and the fallback to the warning sound.
 
+#include "CueRecording.h"
 #include "TempConfig.h"
 #include "uConfig.h"
+#include "uCueStream.h"
 #include "uSound.h"
 #include "uSoundCue.h"
 #include "uSoundOutput.h"
@@ -18,6 +20,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <numbers>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -130,10 +133,14 @@ private slots:
     void chosenCue_data();
     void chosenCue();
 
+    void converted_data();
+    void converted();
+    void streamOfAFileThatShrinks();
+
     void warningInPlaceOfUnplayableFile();
+    void hostileFileGivesTheWarning_data();
+    void hostileFileGivesTheWarning();
     void fileGoneAfterTheCheck();
-    void playedCopy_data();
-    void playedCopy();
     void onlyOnTheInterfaceThread();
 
 private:
@@ -295,18 +302,65 @@ void TestSound::waveHeader_data()
     QTest::newRow("RIFF but AVI") << ("RIFF" + U32(4) + "AVI ") << TWaveProblem::NotRiffWave;
     QTest::newRow("RIFF cut short") << "RIFF\x04\0\0"_ba << TWaveProblem::NotRiffWave;
 
-    QTest::newRow("float") << Riff(Chunk("fmt ", Fmt(3, 1, 8000, 32)) + data)
-                           << TWaveProblem::NotPcm;
+    QTest::newRow("24-bit stereo")
+        << Riff(Chunk("fmt ", Fmt(1, 2, 96000, 24)) + Chunk("data", QByteArray(60, 0)))
+        << TWaveProblem::None;
+    QTest::newRow("32-bit") << Riff(Chunk("fmt ", Fmt(1, 1, 192000, 32)) + Chunk("data", Samples8))
+                            << TWaveProblem::None;
+    QTest::newRow("float") << Riff(Chunk("fmt ", Fmt(3, 1, 8000, 32)) + Chunk("data", Samples8))
+                           << TWaveProblem::None;
+    QTest::newRow("double") << Riff(Chunk("fmt ", Fmt(3, 2, 8000, 64)) + Chunk("data", Samples8))
+                            << TWaveProblem::None;
+    QTest::newRow("extensible float")
+        << Riff(Chunk("fmt ", FmtExtensible(3, 32)) + Chunk("data", Samples8))
+        << TWaveProblem::None;
+    QTest::newRow("12 bits in 16")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 12)) + data) << TWaveProblem::None;
+    QTest::newRow("1 kHz, the slowest")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + data) << TWaveProblem::None;
+    QTest::newRow("384 kHz, the fastest")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 384000, 8)) + data) << TWaveProblem::None;
+    QTest::newRow("8 channels") << Riff(Chunk("fmt ", Fmt(1, 8, 48000, 16)) +
+                                        Chunk("data", QByteArray(160, 0)))
+                                << TWaveProblem::None;
+
     QTest::newRow("MP3 in WAV") << Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + data)
                                 << TWaveProblem::NotPcm;
-    QTest::newRow("extensible float")
-        << Riff(Chunk("fmt ", FmtExtensible(3, 32)) + data) << TWaveProblem::NotPcm;
-    QTest::newRow("24-bit") << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 24)) + data)
+    QTest::newRow("A-law") << Riff(Chunk("fmt ", Fmt(6, 1, 8000, 8)) + data)
+                           << TWaveProblem::NotPcm;
+    QTest::newRow("extensible MP3")
+        << Riff(Chunk("fmt ", FmtExtensible(0x55, 16)) + data) << TWaveProblem::NotPcm;
+    QTest::newRow("16-bit float") << Riff(Chunk("fmt ", Fmt(3, 1, 8000, 16)) + data)
+                                  << TWaveProblem::NotPcm;
+    QTest::newRow("40-bit") << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 40)) + data)
                             << TWaveProblem::NotPcm;
+    QTest::newRow("no bits")
+        << Riff(Chunk("fmt ", U16(1) + U16(1) + U32(8000) + U32(8000) + U16(1) + U16(0)) + data)
+        << TWaveProblem::NotPcm;
+
+    // Headers outside what a sound card plays.
     QTest::newRow("no channels") << Riff(Chunk("fmt ", Fmt(1, 0, 8000, 8)) + data)
-                                 << TWaveProblem::NotPcm;
+                                 << TWaveProblem::OutOfRange;
+    QTest::newRow("9 channels") << Riff(Chunk("fmt ", Fmt(1, 9, 8000, 8)) + data)
+                                << TWaveProblem::OutOfRange;
+    QTest::newRow("32767 channels")
+        << Riff(Chunk("fmt ", Fmt(1, 32767, 8000, 8)) + data) << TWaveProblem::OutOfRange;
     QTest::newRow("no sample rate")
-        << Riff(Chunk("fmt ", Fmt(1, 1, 0, 8)) + data) << TWaveProblem::NotPcm;
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0, 8)) + data) << TWaveProblem::OutOfRange;
+    QTest::newRow("2 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 2, 16)) + data)
+                          << TWaveProblem::OutOfRange;
+    QTest::newRow("999 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 999, 8)) + data)
+                            << TWaveProblem::OutOfRange;
+    QTest::newRow("384,001 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 384001, 8)) + data)
+                                << TWaveProblem::OutOfRange;
+    QTest::newRow("4,294,967,295 Hz")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + data) << TWaveProblem::OutOfRange;
+    QTest::newRow("no block align")
+        << Riff(Chunk("fmt ", U16(1) + U16(2) + U32(8000) + U32(0) + U16(0) + U16(16)) + data)
+        << TWaveProblem::OutOfRange;
+    QTest::newRow("block align not a whole frame")
+        << Riff(Chunk("fmt ", U16(1) + U16(2) + U32(8000) + U32(0) + U16(3) + U16(8)) + data)
+        << TWaveProblem::OutOfRange;
 
     QTest::newRow("data before fmt") << Riff(data + fmt8) << TWaveProblem::NoFormat;
     QTest::newRow("fmt cut short")
@@ -315,10 +369,20 @@ void TestSound::waveHeader_data()
 
     QTest::newRow("no data chunk") << Riff(fmt8) << TWaveProblem::NoData;
     QTest::newRow("empty data") << Riff(fmt8 + Chunk("data", {})) << TWaveProblem::NoData;
+    QTest::newRow("less than a frame")
+        << Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16)) + Chunk("data", "abc")) << TWaveProblem::NoData;
+
+    // Sizes beyond the file.
     QTest::newRow("data promised, none there")
-        << Riff(fmt8 + "data" + U32(1000)) << TWaveProblem::NoData;
+        << Riff(fmt8 + "data" + U32(1000)) << TWaveProblem::Truncated;
+    QTest::newRow("data one byte short")
+        << Riff(fmt8 + "data" + U32(101) + Samples8) << TWaveProblem::Truncated;
+    QTest::newRow("data of 4 GiB")
+        << Riff(fmt8 + "data" + U32(0xFFFFFFFF) + Samples8) << TWaveProblem::Truncated;
     QTest::newRow("chunk larger than the file")
-        << Riff(fmt8 + "junk" + U32(0xFFFFFFFF) + data) << TWaveProblem::NoData;
+        << Riff(fmt8 + "junk" + U32(0xFFFFFFFF) + data) << TWaveProblem::Truncated;
+    QTest::newRow("fmt larger than the file")
+        << Riff("fmt " + U32(0x7FFFFFFF) + Fmt(1, 1, 8000, 8)) << TWaveProblem::Truncated;
 }
 
 void TestSound::waveHeader()
@@ -372,6 +436,9 @@ void TestSound::chosenCue_data()
         row("type 1, not a WAV") << 1 << u"notes.txt"_s << warning << TWaveProblem::NotRiffWave;
         row("type 1, compressed WAV") << 1 << u"mp3.wav"_s << warning << TWaveProblem::NotPcm;
         row("type 1, a folder") << 1 << u"folder.wav"_s << warning << TWaveProblem::NotAFile;
+        row("type 1, a named pipe, never opened")
+            << 1 << u"pipe.wav"_s << warning << TWaveProblem::NotAFile;
+        row("type 1, 24-bit WAV") << 1 << u"deep.wav"_s << file << none;
     }
 }
 
@@ -387,6 +454,9 @@ void TestSound::chosenCue()
     WriteFile(u"notes.txt"_s, "RIFF? non.\n");
     WriteFile(u"mp3.wav"_s, Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + Chunk("data", Samples8)));
     QVERIFY(QDir(FConfig->Home().Path()).mkdir(u"folder.wav"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(FConfig->Home().FilePath(u"pipe.wav"_s)).constData(), 0600),
+             0);
+    WriteFile(u"deep.wav"_s, ToneWave({1, 2, 96000, 24}, 440, 0.1));
     const QString path = file.isEmpty() ? QString() : FConfig->Home().FilePath(file);
 
     // The other cue's settings point elsewhere, so a mix-up shows.
@@ -404,6 +474,98 @@ void TestSound::chosenCue()
         QCOMPARE(cue.FilePath, path);
 }
 
+void TestSound::converted_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<int>("channels"); // sent to the sound output
+    QTest::addColumn<QByteArray>("expected");
+
+    auto s16 = [](std::initializer_list<int> values) {
+        QByteArray out;
+        for (const int v : values)
+            out += U16(quint16(qint16(v)));
+        return out;
+    };
+    auto wave = [](const QByteArray& fmt, const QByteArray& samples) {
+        return Riff(Chunk("fmt ", fmt) + Chunk("data", samples));
+    };
+    QTest::newRow("8-bit unsigned")
+        << wave(Fmt(1, 1, 8000, 8), "\x80\xff\x00\x40"_ba) << 1 << s16({0, 32512, -32768, -16384});
+    QTest::newRow("16-bit stereo, as it is")
+        << wave(Fmt(1, 2, 44100, 16), s16({1000, -1000, 32767, -32768})) << 2
+        << s16({1000, -1000, 32767, -32768});
+    QTest::newRow("24-bit: its top 16 bits")
+        << wave(Fmt(1, 1, 48000, 24), QByteArray::fromHex("563412ffff7f000080")) << 1
+        << s16({0x1234, 32767, -32768});
+    QTest::newRow("32-bit") << wave(Fmt(1, 1, 96000, 32),
+                                    QByteArray::fromHex("ffffff7f0000008000000100"))
+                            << 1 << s16({32767, -32768, 1});
+    QTest::newRow("float, clipped, NaN silent")
+        << wave(Fmt(3, 1, 44100, 32), QByteArray::fromHex("0000003f000080bf000000400000c07f")) << 1
+        << s16({16384, -32768, 32767, 0});
+    QTest::newRow("double stereo")
+        << wave(Fmt(3, 2, 192000, 64), QByteArray::fromHex("000000000000d03f000000000000d0bf")) << 2
+        << s16({8192, -8192});
+    QTest::newRow("24 bits in 32, extensible")
+        << wave(Fmt(0xFFFE, 1, 48000, 32) + U16(22) + U16(24) + U32(4) + U16(1) +
+                    QByteArray::fromHex("000000001000800000aa00389b71"),
+                QByteArray::fromHex("00563412"))
+        << 1 << s16({0x1234});
+    QTest::newRow("3 channels: their mean, in mono")
+        << wave(Fmt(1, 3, 8000, 16), s16({300, 600, 900, -3, -3, -3})) << 1 << s16({600, -3});
+    QTest::newRow("odd 8-bit data without pad byte")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", "\x80\x81\x7f"_ba, false)) << 1
+        << s16({0, 256, -256});
+}
+
+void TestSound::converted()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(int, channels);
+    QFETCH(QByteArray, expected);
+
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(wav);
+    buffer->open(QIODevice::ReadOnly);
+    TWaveProblem problem = TWaveProblem::Missing;
+    const auto stream = TCueStream::Open(std::move(buffer), 10, problem);
+    QCOMPARE(problem, TWaveProblem::None);
+    QVERIFY(stream);
+    QCOMPARE(stream->Format().sampleFormat(), QAudioFormat::Int16);
+    QCOMPARE(stream->Format().channelCount(), channels);
+    QCOMPARE(quint32(stream->Format().sampleRate()), stream->Wave().SampleRate);
+
+    // 10 ms of silence follow the samples; read in pieces of 7 bytes, the stream still gives
+    // whole frames only.
+    const qint64 silence = qint64(stream->Wave().SampleRate) / 100 * channels * 2;
+    QCOMPARE(stream->size(), expected.size() + silence);
+    QByteArray heard;
+    for (QByteArray piece; !(piece = stream->read(7)).isEmpty();) {
+        QCOMPARE(piece.size() % (2 * channels), 0);
+        heard += piece;
+    }
+    QVERIFY(stream->atEnd());
+    QCOMPARE(heard.left(expected.size()).toHex(' '), expected.toHex(' '));
+    QCOMPARE(heard.mid(expected.size()), QByteArray(silence, '\0'));
+}
+
+void TestSound::streamOfAFileThatShrinks()
+{
+    // A teacher saves over the file while it plays: the stream ends early, and cleanly.
+    const QString path =
+        WriteFile(u"change.wav"_s, ToneWave({1, 1, 8000, 16}, 440, 1.0, 0.5)); // 16,000 bytes
+    auto file = std::make_unique<QFile>(path);
+    QVERIFY(file->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    TWaveProblem problem = TWaveProblem::Missing;
+    const auto stream = TCueStream::Open(std::move(file), 0, problem);
+    QVERIFY(stream);
+    QCOMPARE(stream->read(4000).size(), 4000);
+    QVERIFY(QFile::resize(path, 44 + 6001));
+    QCOMPARE(stream->readAll().size(), 2000);
+    QVERIFY(stream->atEnd());
+    QCOMPARE(stream->read(100).size(), 0);
+}
+
 void TestSound::warningInPlaceOfUnplayableFile()
 {
     Config->TypeFinalSound = 1;
@@ -413,6 +575,51 @@ void TestSound::warningInPlaceOfUnplayableFile()
     QTRY_COMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, Config->FinalBeepPath);
+}
+
+void TestSound::hostileFileGivesTheWarning_data()
+{
+    QTest::addColumn<QByteArray>("wav");
+    QTest::addColumn<TWaveProblem>("problem");
+
+    const QByteArray samples(200, '\0');
+    QTest::newRow("16-bit at 2 Hz")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 2, 16)) + Chunk("data", QByteArray(8000, '\0')))
+        << TWaveProblem::OutOfRange;
+    const QByteArray fast = Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + Chunk("data", samples));
+    QCOMPARE(fast.size(), 244);
+    QTest::newRow("244 bytes at 4,294,967,295 Hz") << fast << TWaveProblem::OutOfRange;
+    QTest::newRow("32,767 channels")
+        << Riff(Chunk("fmt ", Fmt(1, 32767, 44100, 16)) + Chunk("data", samples))
+        << TWaveProblem::OutOfRange;
+    QTest::newRow("2 GiB of samples promised")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8))) + "data" + U32(0x80000000) + samples
+        << TWaveProblem::Truncated;
+}
+
+void TestSound::hostileFileGivesTheWarning()
+{
+    QFETCH(QByteArray, wav);
+    QFETCH(TWaveProblem, problem);
+
+    const QString path = WriteFile(u"hostile.wav"_s, wav);
+    QCOMPARE(CheckWaveFile(path), problem);
+    // Refused before any sound is made: the warning and no audio output, in a run as on "Jouer".
+    TSoundOutput output;
+    QSignalSpy warned(&output, &TSoundOutput::WarningPlayed);
+    output.PlaySetting(1, path, TBuiltInSound::Beep);
+    QCOMPARE(warned.count(), 1);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, problem);
+    QVERIFY(!output.Busy());
+    // Even when the file turns hostile after it was chosen.
+    const QString good = WriteFile(u"good.wav"_s, ToneWave({1, 1, 8000, 16}, 440, 0.1));
+    const TSoundCue cue = ChooseSoundCue(1, good, TBuiltInSound::Beep);
+    QCOMPARE(cue.Kind, TCueKind::File);
+    WriteFile(u"good.wav"_s, wav);
+    output.Play(cue);
+    QCOMPARE(warned.count(), 2);
+    QCOMPARE(warned.at(1).at(0).value<TSoundCue>().Problem, problem);
+    QVERIFY(!output.Busy());
 }
 
 void TestSound::fileGoneAfterTheCheck()
@@ -429,52 +636,7 @@ void TestSound::fileGoneAfterTheCheck()
     output.Play(cue);
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, path);
-    QCOMPARE(output.Current(), nullptr);
-}
-
-void TestSound::playedCopy_data()
-{
-    QTest::addColumn<QByteArray>("wav");
-    QTest::addColumn<QByteArray>("format"); // channels, rate, byte rate, block align, bits
-    QTest::addColumn<QByteArray>("samples");
-    QTest::addColumn<QByteArray>("silence");
-
-    const QByteArray odd = QByteArray::fromHex("0102030405");
-    QTest::newRow("8-bit, odd data without pad byte")
-        << Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", odd, false))
-        << Fmt(1, 1, 1000, 8).mid(2) << odd << QByteArray(100, char(0x80));
-    const QByteArray frames = QByteArray::fromHex("11112222333344445555666677778888");
-    QTest::newRow("16-bit, extensible")
-        << Riff(Chunk("LIST", "INFO") + Chunk("fmt ", FmtExtensible(1, 16)) + Chunk("data", frames))
-        << Fmt(1, 1, 8000, 16).mid(2) << frames << QByteArray(1600, 0);
-    QTest::newRow("promises more than it holds: whole frames only")
-        << Riff(Chunk("fmt ", Fmt(1, 2, 1000, 16))) + "data" + U32(1000) + frames.left(11)
-        << Fmt(1, 2, 1000, 16).mid(2) << frames.left(8) << QByteArray(400, 0);
-}
-
-void TestSound::playedCopy()
-{
-    QFETCH(QByteArray, wav);
-    QFETCH(QByteArray, format);
-    QFETCH(QByteArray, samples);
-    QFETCH(QByteArray, silence);
-
-    const QByteArray copy = PcmWaveWithTrailingSilence(wav, 100);
-    const qsizetype dataSize = samples.size() + silence.size();
-    QCOMPARE(copy.left(4), "RIFF");
-    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 4),
-             quint32(36 + dataSize + dataSize % 2));
-    QCOMPARE(copy.mid(8, 8), "WAVEfmt ");
-    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 16), 16u);
-    QCOMPARE(qFromLittleEndian<quint16>(copy.constData() + 20), quint16(1));
-    QCOMPARE(copy.mid(22, 14), format);
-    QCOMPARE(copy.mid(36, 4), "data");
-    QCOMPARE(qFromLittleEndian<quint32>(copy.constData() + 40), quint32(dataSize));
-    QCOMPARE(copy.mid(44, samples.size()), samples);
-    QCOMPARE(copy.mid(44 + samples.size(), silence.size()), silence);
-    QCOMPARE(copy.size(), 44 + dataSize + dataSize % 2);
-
-    QVERIFY(PcmWaveWithTrailingSilence("RIFF? non."_ba, 100).isEmpty());
+    QVERIFY(!output.Busy());
 }
 
 void TestSound::onlyOnTheInterfaceThread()

@@ -1,94 +1,25 @@
 // The cues as a listener hears them: played through the real sound server and recorded back
 // from the monitor of its null sink ("test"), the way scripts/test sets it up.
 
+#include "CueRecording.h"
 #include "TempConfig.h"
 #include "uConfig.h"
 #include "uSound.h"
+#include "uSoundOutput.h"
 #include "uSoundPlayer.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTest>
-#include <QtEndian>
-#include <cmath>
-#include <csignal>
-#include <numbers>
+#include <QThread>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(TWaveLayout)
+
 namespace {
 
-constexpr int Rate = 44100;
 constexpr int WindowMs = 10;
-constexpr int Window = Rate * WindowMs / 1000;
-
-// Records the null sink's monitor as 16-bit mono samples until Stop.
-class TRecorder
-{
-public:
-    bool Start()
-    {
-        FProcess.start(u"parec"_s, {u"--latency-msec=20"_s, u"-d"_s, u"test.monitor"_s, u"--raw"_s,
-                                    u"--format=s16le"_s, u"--rate=44100"_s, u"--channels=1"_s});
-        // The monitor streams silence as soon as the recording runs.
-        if (!FProcess.waitForStarted(5000) || !FProcess.waitForReadyRead(5000))
-            return false;
-        QTest::qWait(300);
-        return true;
-    }
-
-    // Ends the recording with SIGINT, which lets parec write out what it still holds.
-    std::vector<double> Stop()
-    {
-        ::kill(pid_t(FProcess.processId()), SIGINT);
-        FProcess.waitForFinished(5000);
-        const QByteArray raw = FProcess.readAllStandardOutput();
-        std::vector<double> samples(std::size_t(raw.size() / 2));
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = qFromLittleEndian<qint16>(raw.constData() + 2 * i) / 32768.0;
-        return samples;
-    }
-
-    ~TRecorder()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(2000);
-        }
-    }
-
-private:
-    QProcess FProcess;
-};
-
-// RMS level of each 10 ms of the recording.
-std::vector<double> Levels(const std::vector<double>& samples)
-{
-    std::vector<double> levels;
-    for (std::size_t at = 0; at + Window <= samples.size(); at += Window) {
-        double sum = 0;
-        for (std::size_t i = at; i < at + Window; ++i)
-            sum += samples[i] * samples[i];
-        levels.push_back(std::sqrt(sum / Window));
-    }
-    return levels;
-}
-
-// Share of the power between two times at one frequency (Goertzel), 0..1.
-double ToneShare(const std::vector<double>& samples, double from, double to, double frequency)
-{
-    const auto a = std::size_t(from * Rate), b = std::min(samples.size(), std::size_t(to * Rate));
-    const double w = 2 * std::numbers::pi * frequency / Rate;
-    double s1 = 0, s2 = 0, total = 0;
-    for (std::size_t i = a; i < b; ++i) {
-        total += samples[i] * samples[i];
-        const double s = samples[i] + 2 * std::cos(w) * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double power = s1 * s1 + s2 * s2 - 2 * std::cos(w) * s1 * s2;
-    return total > 0 ? (2 * power / double(b - a)) / total : 0;
-}
 
 // What a recording holds, in seconds from its start and in fractions of full scale.
 struct THeard
@@ -135,34 +66,6 @@ QString Describe(const THeard& h)
         .arg(h.Envelope);
 }
 
-// A 16-bit mono WAV file holding a steady tone, with short fades at both ends.
-QByteArray ToneWave(double frequency, double seconds)
-{
-    const int count = int(seconds * Rate);
-    QByteArray data(count * 2, Qt::Uninitialized);
-    for (int i = 0; i < count; ++i) {
-        const double t = double(i) / Rate;
-        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.01});
-        const auto v =
-            qint16(std::lround(16000 * fade * std::sin(2 * std::numbers::pi * frequency * t)));
-        qToLittleEndian(v, data.data() + 2 * i);
-    }
-    QByteArray wav = "RIFF" + QByteArray(4, 0) + "WAVEfmt " + QByteArray(4, 0);
-    auto put = [&](auto v, qsizetype at) { qToLittleEndian(v, wav.data() + at); };
-    put(quint32(36 + data.size()), 4);
-    put(quint32(16), 16);
-    wav += QByteArray(16, 0);
-    put(quint16(1), 20);
-    put(quint16(1), 22);
-    put(quint32(Rate), 24);
-    put(quint32(Rate * 2), 28);
-    put(quint16(2), 32);
-    put(quint16(16), 34);
-    wav += "data" + QByteArray(4, 0);
-    put(quint32(data.size()), 40);
-    return wav + data;
-}
-
 } // namespace
 
 class TestSoundE2E : public QObject
@@ -178,8 +81,11 @@ private slots:
     void beep();
     void beepCutOffByFinalSound();
     void cueStartsOverWhenPlayedAgain();
-    void userFile();
-    void missingFileGivesWarning();
+    void longCueGoesOnAfterAStall();
+    void everyLayoutPlayedWhole_data();
+    void everyLayoutPlayedWhole();
+    void unplayableFileGivesTheWarning_data();
+    void unplayableFileGivesTheWarning();
 
 private:
     // Records while the cue plays, for the given number of seconds.
@@ -210,7 +116,7 @@ void TestSoundE2E::cleanup()
 
 std::vector<double> TestSoundE2E::Record(const std::function<void()>& play, int milliseconds)
 {
-    TRecorder recorder;
+    TCueRecorder recorder;
     if (!recorder.Start())
         return {};
     play();
@@ -280,12 +186,55 @@ void TestSoundE2E::cueStartsOverWhenPlayedAgain()
     QVERIFY2(h.LastSound - h.Onset > 0.5 && h.LastSound - h.Onset < 1.1, qPrintable(Describe(h)));
 }
 
-void TestSoundE2E::userFile()
+void TestSoundE2E::longCueGoesOnAfterAStall()
 {
+    // The thread that feeds a cue of 4 s is held up for longer than the sound queued at the
+    // server: the server runs dry for a moment, and the cue goes on to its end.
+    const QString path = FConfig->Home().FilePath(u"long.wav"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ToneWave({1, 1, 44100, 16}, 440, 4.0));
+    file.close();
+
+    TSoundOutput output; // on this thread, which the test holds up
+    TCueRecorder recorder;
+    QVERIFY(recorder.Start());
+    output.PlaySetting(1, path, TBuiltInSound::Final);
+    QTest::qWait(500);
+    QThread::msleep(600);
+    QTest::qWait(5000);
+    const THeard h = Hear(recorder.Stop());
+    QVERIFY2(h.Onset >= 0, "nothing heard");
+    QVERIFY2(h.LastSound - h.Onset > 3.9 && h.LastSound - h.Onset < 5.0, qPrintable(Describe(h)));
+}
+
+void TestSoundE2E::everyLayoutPlayedWhole_data()
+{
+    QTest::addColumn<TWaveLayout>("layout");
+
+    QTest::newRow("8-bit mono, 8 kHz") << TWaveLayout{1, 1, 8000, 8};
+    QTest::newRow("8-bit stereo, 11.025 kHz") << TWaveLayout{1, 2, 11025, 8};
+    QTest::newRow("16-bit mono, 22.05 kHz") << TWaveLayout{1, 1, 22050, 16};
+    QTest::newRow("16-bit stereo, 44.1 kHz") << TWaveLayout{1, 2, 44100, 16};
+    QTest::newRow("24-bit mono, 48 kHz") << TWaveLayout{1, 1, 48000, 24};
+    QTest::newRow("24-bit stereo, 96 kHz") << TWaveLayout{1, 2, 96000, 24};
+    QTest::newRow("32-bit mono, 88.2 kHz") << TWaveLayout{1, 1, 88200, 32};
+    QTest::newRow("32-bit stereo, 192 kHz") << TWaveLayout{1, 2, 192000, 32};
+    QTest::newRow("float mono, 44.1 kHz") << TWaveLayout{3, 1, 44100, 32};
+    QTest::newRow("float stereo, 192 kHz") << TWaveLayout{3, 2, 192000, 32};
+    QTest::newRow("double mono, 48 kHz") << TWaveLayout{3, 1, 48000, 64};
+    QTest::newRow("24 bits in 32, extensible stereo, 48 kHz")
+        << TWaveLayout{1, 2, 48000, 24, 32, true};
+    QTest::newRow("float extensible, 6 channels, 48 kHz") << TWaveLayout{3, 6, 48000, 32, 0, true};
+}
+
+void TestSoundE2E::everyLayoutPlayedWhole()
+{
+    QFETCH(TWaveLayout, layout);
     const QString path = FConfig->Home().FilePath(u"la.wav"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ToneWave(440, 0.4));
+    file.write(ToneWave(layout, 440, 0.5));
     file.close();
     Config->TypeBeepSound = 1;
     Config->IntermediateBeepPath = path;
@@ -294,20 +243,49 @@ void TestSoundE2E::userFile()
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "nothing heard");
     const QString what = Describe(h);
-    // All of it, to its last tenth of a second.
-    QVERIFY2(h.LoudFor > 0.37 && h.LoudFor < 0.45, qPrintable(what));
-    QVERIFY2(ToneShare(samples, h.Onset + 0.05, h.Onset + 0.35, 440) > 0.8, qPrintable(what));
+    // All of it, to its last hundredth of a second, once, and at its pitch.
+    QVERIFY2(h.Peak > 0.25, qPrintable(what));
+    QVERIFY2(h.LoudFor > 0.46 && h.LoudFor < 0.54, qPrintable(what));
+    QVERIFY2(h.LastSound - h.Onset > 0.47 && h.LastSound - h.Onset < 0.56, qPrintable(what));
+    QVERIFY2(ToneShare(samples, h.Onset + 0.05, h.Onset + 0.45, 440) > 0.8, qPrintable(what));
 }
 
-void TestSoundE2E::missingFileGivesWarning()
+void TestSoundE2E::unplayableFileGivesTheWarning_data()
 {
+    QTest::addColumn<QByteArray>("wav"); // empty: no file at all
+
+    auto header = [](quint16 channels, quint32 rate) {
+        QByteArray wav = ToneWave({1, 1, 8000, 16}, 587.33, 0.5);
+        qToLittleEndian(channels, wav.data() + 22);
+        qToLittleEndian(rate, wav.data() + 24);
+        return wav;
+    };
+    QTest::newRow("missing file") << QByteArray();
+    QTest::newRow("16-bit at 2 Hz") << header(1, 2);
+    QTest::newRow("4,294,967,295 Hz") << header(1, 0xFFFFFFFF);
+    QTest::newRow("32,767 channels") << header(32767, 8000);
+}
+
+void TestSoundE2E::unplayableFileGivesTheWarning()
+{
+    QFETCH(QByteArray, wav);
+    const QString path = FConfig->Home().FilePath(u"parti.wav"_s);
+    if (!wav.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(wav);
+    }
     Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = FConfig->Home().FilePath(u"parti.wav"_s);
+    Config->FinalBeepPath = path;
     const auto samples = Record([] { PlayFinalSound(); }, 2000);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "no warning sound heard");
-    // The warning, not the final sound that the settings no longer select.
+    // The warning, not the file's tone nor the final sound that the settings no longer select.
     QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.3, 587.33) < 0.2, qPrintable(Describe(h)));
+    // The player goes on with the next cue.
+    Config->TypeBeepSound = 0;
+    const THeard next = Hear(Record([] { PlayBeepSound(); }, 1000));
+    QVERIFY2(next.Onset >= 0, "the next cue is not heard");
 }
 
 QTEST_MAIN(TestSoundE2E)

@@ -1,6 +1,7 @@
 // The options window over a real settings file, on an offscreen screen 1600 pixels wide (a
 // width none of the sizes matches): the picker cancelled, a missing file, switching between the
-// two sounds, choosing a file, the size list and saving.
+// two sounds, choosing a file, a file that cannot be played, the size list and saving.
+#include "CueRecording.h"
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uOptionsScreen.h"
@@ -35,14 +36,23 @@ struct TBoxSeen
     QMessageBox::Icon icon = QMessageBox::NoIcon;
 };
 
-// A WAV file that exists, in the test's own folder.
-QString MakeSoundFile(const QTemporaryDir& dir, const QString& name)
+// A file in the test's own folder: by default a short WAV tone that plays.
+QString MakeSoundFile(const QTemporaryDir& dir, const QString& name,
+                      const QByteArray& bytes = ToneWave({1, 1, 8000, 8}, 440, 0.05))
 {
     const QString path = dir.filePath(name);
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write("RIFF");
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
     return path;
+}
+
+// The bytes of WAV files that cannot be played.
+QByteArray WithRate(quint32 rate)
+{
+    QByteArray wav = ToneWave({1, 1, 8000, 16}, 440, 0.05);
+    qToLittleEndian(rate, wav.data() + 24);
+    return wav;
 }
 
 } // namespace
@@ -59,6 +69,9 @@ private Q_SLOTS:
     void chosenFileIsShownAndKept();
     void switchingSoundsShowsEachOnesChoice();
     void clickingThePathPicksTheEditedSoundsFile();
+    void unplayableFileIsSaid_data();
+    void unplayableFileIsSaid();
+    void fileGoneBadIsSaidOnPlay();
     void okSavesEveryChange_data();
     void okSavesEveryChange();
     void failedSaveIsShownAndTheWindowStays_data();
@@ -225,6 +238,104 @@ void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
     QCOMPARE(label->text(), after);
     QCOMPARE(label->toolTip(), after);
     QCOMPARE(Config->FinalBeepPath, QString());
+}
+
+void TestOptionsScreen::unplayableFileIsSaid_data()
+{
+    QTest::addColumn<bool>("byLabel");     // chosen by clicking the path, not with the list
+    QTest::addColumn<QByteArray>("bytes"); // of the file chosen
+    QTest::addColumn<QString>("said");     // the start of the warning, empty for none
+
+    const QString cannotPlay = u"Impossible de jouer le fichier"_s;
+    for (const bool byLabel : {false, true}) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", byLabel ? "path clicked" : "list", name) << byLabel;
+        };
+        row("24-bit stereo plays") << ToneWave({1, 2, 96000, 24}, 440, 0.05) << QString();
+        row("float plays") << ToneWave({3, 1, 44100, 32}, 440, 0.05) << QString();
+        row("not a WAV") << "Ceci n'est pas un son."_ba << cannotPlay;
+        row("16-bit at 2 Hz") << WithRate(2) << cannotPlay;
+        row("4,294,967,295 Hz") << WithRate(0xFFFFFFFF) << cannotPlay;
+        row("cut short") << ToneWave({1, 1, 8000, 16}, 440, 0.05).left(300) << cannotPlay;
+    }
+}
+
+void TestOptionsScreen::unplayableFileIsSaid()
+{
+    QFETCH(bool, byLabel);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, said);
+
+    const QString good = MakeSoundFile(FFiles, u"bon.wav"_s);
+    const QString chosen = MakeSoundFile(FFiles, u"choisi.wav"_s, bytes);
+    TConfigFixture config(byLabel ? u"TypeBeepSound=1\nIntermediateBeepPath="_s + good + u'\n'
+                                  : QString());
+    TOptionsScreen options(nullptr);
+    options.show();
+    QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
+        dialog->selectFile(chosen);
+        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+    });
+    TBoxSeen seen;
+    TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->icon()};
+        box->accept();
+    });
+    auto* label = Control<QLabel>(options, u"StaticFile"_s);
+    if (byLabel)
+        QTest::mouseClick(label, Qt::LeftButton);
+    else
+        Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
+    QCOMPARE(picker.Seen(), 1);
+    QCOMPARE(Config->IntermediateBeepPath, chosen);
+
+    if (said.isEmpty()) {
+        QCOMPARE(watch.Seen(), 0);
+        QCOMPARE(Config->TypeBeepSound, 1);
+        QVERIFY(label->isVisible());
+        return;
+    }
+    // Said as a missing file is, and back to the built-in sound.
+    QCOMPARE(watch.Seen(), 1);
+    QCOMPARE(seen.title, u"Avertissement"_s);
+    QCOMPARE(seen.text, said + u" \""_s + chosen + u"\"."_s);
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(Config->TypeBeepSound, 0);
+    QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentText(), u"Son interne"_s);
+    QVERIFY(label->isHidden());
+    QCOMPARE(Config->TypeFinalSound, 0);
+}
+
+void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
+{
+    const QString chosen = MakeSoundFile(FFiles, u"fin.wav"_s);
+    TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + chosen + u'\n');
+    TOptionsScreen options(nullptr);
+    options.show();
+    TBoxSeen seen;
+    TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->icon()};
+        box->accept();
+    });
+    auto* play = Control<QPushButton>(options, u"BtnPlaySound"_s);
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(watch.Seen(), 0);
+
+    // Saved over by another program with a rate no sound card plays.
+    MakeSoundFile(FFiles, u"fin.wav"_s, WithRate(2));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(watch.Seen(), 1);
+    QCOMPARE(seen.title, u"Avertissement"_s);
+    QCOMPARE(seen.text, u"Impossible de jouer le fichier \""_s + chosen + u"\"."_s);
+    // Then deleted.
+    QVERIFY(QFile::remove(chosen));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(watch.Seen(), 2);
+    QCOMPARE(seen.text, u"Impossible de trouver le fichier \""_s + chosen + u"\"."_s);
+    // The choice is the teacher's to change: it stays.
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, chosen);
 }
 
 void TestOptionsScreen::okSavesEveryChange_data()

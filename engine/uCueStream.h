@@ -1,0 +1,56 @@
+#pragma once
+
+#include "uWaveFile.h"
+
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QIODevice>
+#include <memory>
+
+// What a cue sends to the sound output for samples of the format `wave`: 16-bit signed samples
+// at the file's own rate, in stereo for a stereo file and in mono otherwise (a file of more than
+// two channels plays the mean of them all).
+QAudioFormat CueOutputFormat(const TWaveFormat& wave);
+
+// Converts `frames` frames of `wave`'s samples at `in` to frames of CueOutputFormat(wave) at out.
+void ConvertFrames(const char* in, qint64 frames, const TWaveFormat& wave, qint16* out);
+
+// The sound of one cue as the sound output reads it: the samples of a WAV file or clip,
+// converted a block at a time as they are read (so a long file costs no more memory than a
+// short one), then a little silence that lets the output play the last sample out.
+class TCueStream : public QIODevice
+{
+    Q_OBJECT
+
+public:
+    // Reads the header of the WAV data that `source` holds, from its start; `problem` says why
+    // nothing can be played when the result is null. `source` must be open for reading and
+    // random-access.
+    static std::unique_ptr<TCueStream> Open(std::unique_ptr<QIODevice> source,
+                                            int silenceMilliseconds, TWaveProblem& problem);
+    ~TCueStream() override;
+
+    const QAudioFormat& Format() const { return FFormat; }
+    const TWaveFormat& Wave() const { return FWave; }
+
+    bool isSequential() const override { return true; }
+    // All the bytes the stream gives, silence included.
+    qint64 size() const override { return FTotal; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 maxSize) override;
+
+private:
+    TCueStream(std::unique_ptr<QIODevice> source, const TWaveFormat& wave, qint64 silenceFrames);
+
+    std::unique_ptr<QIODevice> FSource;
+    TWaveFormat FWave;
+    QAudioFormat FFormat;
+    qint64 FFramesLeft = 0;  // frames of the file still to give
+    qint64 FSilenceLeft = 0; // frames of silence still to give after them
+    qint64 FTotal = 0;
+    qint64 FGiven = 0;
+    QByteArray FBlock; // raw frames just read from the source
+};
