@@ -5,8 +5,10 @@
 #include "uConfig.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uScreenAwake.h"
 #include "uSystemColors.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
 #include <limits>
@@ -145,6 +147,13 @@ bool TWatchChrono::event(QEvent* event)
         if (WndProc(*message))
             return true;
     }
+    // The class must see the time for the whole run: no screen saver, no sleeping screen, while
+    // the display is up.
+    if (event->type() == QEvent::Show && !FAwake)
+        FAwake = std::make_unique<TScreenAwake>(QGuiApplication::applicationDisplayName(),
+                                                u"Chronomètre affiché pour la classe"_s);
+    else if (event->type() == QEvent::Hide)
+        FAwake.reset();
     if (event->type() == QEvent::WindowActivate) {
         // Should a window manager activate the display anyway, the activation goes back to the
         // run control bar, which keeps the keyboard.

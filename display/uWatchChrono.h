@@ -3,11 +3,13 @@
 #include <QRect>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class TBoxNumber;
 class TChronoMessage;
 class TCustomGaugeEx;
 class TImage;
+class TScreenAwake;
 
 // Per screen size (640, 800, 1024, 1152, 1280 wide): the left margin of the first digit and the
 // height of the gauge, in pixels.
@@ -37,7 +39,8 @@ TWatchLayout WatchLayout(int userScreenSize);
 // The big stopwatch display: six seven-segment digits HH:MM:SS with red colons on black and the
 // progress gauge under them, borderless at the top-left corner of the screen, above every other
 // window. It takes no input, never takes the focus and hides the pointer. The tick engine drives
-// it with WM_CHRONO_DIGIT and WM_CHRONO_PROGRESS messages.
+// it with WM_CHRONO_DIGIT and WM_CHRONO_PROGRESS messages. While it is shown the screen saver and
+// the display's power saving are held off (see TScreenAwake).
 class TWatchChrono : public QWidget
 {
     Q_OBJECT
@@ -68,4 +71,5 @@ private:
     TImage* FBackground = nullptr;
     TCustomGaugeEx* FGauge = nullptr;
     std::array<TBoxNumber*, 6> FDigits{};
+    std::unique_ptr<TScreenAwake> FAwake; // while shown
 };
