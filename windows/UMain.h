@@ -57,6 +57,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    enum class TFailedSaveChoice : quint8
+    {
+        Retry,
+        CloseWithoutSaving,
+        StayOpen
+    };
+    // The box shown when closing could not save: the reason, and what to do now.
+    TFailedSaveChoice AskAfterFailedSave(const QString& reason);
+
     // Shows the values of a time in three spin fields, hours, minutes and seconds.
     static void LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
                           const TTimeVardule& time);
