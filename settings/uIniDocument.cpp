@@ -189,8 +189,8 @@ QByteArray TIniDocument::EscapedValue(const TIniValue& value)
     QStringEncoder toUtf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
     bool needsQuotes = false;
     bool escapeNextIfDigit = false; // a digit after \x.. or \0 would extend that escape
-    for (const QChar qc : std::as_const(s)) {
-        const char16_t ch = qc.unicode();
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t ch = s.at(i).unicode();
         if (ch == u';' || ch == u',' || ch == u'=')
             needsQuotes = true;
         if (escapeNextIfDigit && IsHexDigit(ch)) {
@@ -236,7 +236,13 @@ QByteArray TIniDocument::EscapedValue(const TIniValue& value)
             } else if (ch < 0x80) {
                 out += char(ch);
             } else {
-                out += toUtf8.encode(QStringView(&qc, 1));
+                // A character beyond the first plane comes as two halves, encoded together.
+                const qsizetype length =
+                    s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()
+                        ? 2
+                        : 1;
+                out += toUtf8.encode(QStringView(s).sliced(i, length));
+                i += length - 1;
             }
         }
     }
