@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         Config->LoadWindowSetting(0);
     } catch (const EVarduleError& error) {
         mainForm.reset();
+        qCritical("%s", qUtf8Printable(error.Message())); // also for a start from a terminal
         TVarduleApp::ShowError(error.Message());
         return 1;
     }
