@@ -154,6 +154,7 @@ void TstVarduleSettingsE2E::initTestCase()
 
 void TstVarduleSettingsE2E::cleanupTestCase()
 {
+    Run(u"xdotool"_s, {u"keyup"_s, u"Return"_s, u"Escape"_s}); // the server as it was found
     if (FWindowManager) {
         FWindowManager->terminate();
         if (!FWindowManager->waitForFinished(5000))
@@ -164,6 +165,9 @@ void TstVarduleSettingsE2E::cleanupTestCase()
 
 void TstVarduleSettingsE2E::init()
 {
+    // A key whose release was lost (sent to a window that closed on its press) stays down and
+    // repeats into the next window: release the keys these tests type.
+    Run(u"xdotool"_s, {u"keyup"_s, u"Return"_s, u"Escape"_s});
     FConfig = std::make_unique<QTemporaryDir>();
     FRuntime = std::make_unique<QTemporaryDir>(); // private to the user, as a session's is
     QVERIFY(FConfig->isValid() && FRuntime->isValid());
@@ -252,7 +256,12 @@ void TstVarduleSettingsE2E::damagedFileIsRefusedUntouched()
     FStarted.push_back(Start());
     QProcess& vardule = *FStarted.back();
     const qulonglong box = WaitForWindow(u"Vardule"_s);
-    QVERIFY2(box != 0, "no error box");
+    if (box == 0) {
+        vardule.kill();
+        vardule.waitForFinished();
+        QFAIL(qPrintable(u"no error box; Vardule said: "_s +
+                         QString::fromUtf8(vardule.readAllStandardError())));
+    }
     QVERIFY(Windows(u"Vardule 4.2"_s).isEmpty());
     PressKey(box, u"Return"_s);
     QCOMPARE(Finish(vardule), 1);
