@@ -2,9 +2,9 @@
 
 #include "uInfoOS.h"
 #include "uInfoVersion.h"
+#include "uRegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
@@ -114,12 +114,14 @@ QStringList DecodeInfoAdd(const QByteArray& bytes)
 
 QStringList ReadInfoAdd(const QString& directory)
 {
-    QFile file(QDir(directory).filePath(InfoAddFileName));
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a named pipe there would freeze the box, a folder or a
+    // device is not a text; each counts as no file.
+    const TFileRead file =
+        ReadRegularFile(QDir(directory).filePath(InfoAddFileName), InfoAddMaxBytes);
+    if (file.Status != TFileRead::TStatus::Read)
         return {};
-    QByteArray bytes = file.read(InfoAddMaxBytes + 1);
-    if (bytes.size() > InfoAddMaxBytes) {
-        bytes.truncate(InfoAddMaxBytes);
+    QByteArray bytes = file.Bytes;
+    if (file.Truncated) {
         // Keep whole lines; a single overlong line is cut, but never inside a UTF-8 sequence.
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
         if (lastBreak >= 0) {

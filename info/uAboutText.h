@@ -51,7 +51,8 @@ inline constexpr qint64 InfoAddMaxBytes = 64 * 1024;
 // Windows-1252 when the bytes are not valid UTF-8. Lines end at CR LF, LF or CR; a final line
 // break does not start another line.
 QStringList DecodeInfoAdd(const QByteArray& bytes);
-// The lines of "info.add" in directory: none when the file is absent, empty or unreadable.
+// The lines of "info.add" in directory: none when the file is absent, empty, unreadable or not a
+// regular file.
 // A file larger than InfoAddMaxBytes is read up to its last whole line within the limit.
 QStringList ReadInfoAdd(const QString& directory);
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
@@ -25,12 +26,30 @@ TConfig::TConfig(const TProgramEnvironment& environment)
 void TConfig::Initialise()
 {
     SetBeta(false);
-    TotalTime->SetSeconds(TotalTime->Seconds());
-    InterBeepTime->SetSeconds(InterBeepTime->Seconds());
+    // Values edited by hand beyond what the windows offer are brought into range, so that
+    // what is shown is what runs.
+    TotalTime->SetSeconds(SecondsInRange(TotalTime->Seconds()));
+    InterBeepTime->SetSeconds(SecondsInRange(InterBeepTime->Seconds()));
+    TypeInc = ChoiceInRange(TypeInc);
+    TypeFinalSound = ChoiceInRange(TypeFinalSound);
+    TypeBeepSound = ChoiceInRange(TypeBeepSound);
     if (UserScreenSize > 4)
         UserScreenSize = FallbackScreenSize;
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
+}
+
+quint32 TConfig::SecondsInRange(quint32 stored)
+{
+    // The stored integer is signed: a negative one is below the range, not beyond it.
+    const qint32 seconds = static_cast<qint32>(stored);
+    return quint32(std::clamp<qint32>(seconds, 0, qint32(MaxSeconds)));
+}
+
+qint32 TConfig::ChoiceInRange(qint32 stored)
+{
+    // Everything but 0 already ran as 1 (counting down, the WAV file): it now shows as 1 too.
+    return stored == 0 ? 0 : 1;
 }
 
 qint32 TConfig::ScreenWidthOf(int userScreenSize)

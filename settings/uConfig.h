@@ -34,6 +34,13 @@ public:
 
     void FreeConfig() override;
 
+    // The longest duration the windows offer: 24 h 59 min 59 s.
+    static constexpr quint32 MaxSeconds = 24 * 3600 + 59 * 60 + 59;
+    // A stored duration brought into 0..MaxSeconds (a negative one to 0).
+    static quint32 SecondsInRange(quint32 stored);
+    // A stored direction or sound type brought to 0 or 1.
+    static qint32 ChoiceInRange(qint32 stored);
+
     static qint32 ScreenWidthOf(int userScreenSize);
     static quint8 DefaultScreenSize(int screenWidth);
 

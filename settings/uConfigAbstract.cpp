@@ -12,24 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Closes the key when a load or save ends, also through an error.
-class TOpenKey
-{
-public:
-    TOpenKey(TRegistry& registry, const QString& keyPath, bool canCreate) : FRegistry(registry)
-    {
-        FOpen = FRegistry.OpenKey(keyPath, canCreate);
-    }
-    ~TOpenKey() { FRegistry.CloseKey(); }
-    TOpenKey(const TOpenKey&) = delete;
-    TOpenKey& operator=(const TOpenKey&) = delete;
-    bool IsOpen() const { return FOpen; }
-
-private:
-    TRegistry& FRegistry;
-    bool FOpen = false;
-};
-
 bool IsResizable(const QWidget* window)
 {
     return window->minimumSize() != window->maximumSize();
@@ -57,14 +39,13 @@ Qt::WindowStates ToWindowState(quint8 state)
     }
 }
 
-// Whether a window placed at rect would show on one of the screens at all.
-bool OnSomeScreen(const QRect& rect)
+// The usable areas of the screens, where a window may be put back.
+QList<QRect> ScreenAreas()
 {
-    const auto screens = QGuiApplication::screens();
-    if (screens.isEmpty())
-        return true;
-    return std::any_of(screens.cbegin(), screens.cend(),
-                       [&](const QScreen* s) { return s->geometry().intersects(rect); });
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    return areas;
 }
 
 } // namespace
@@ -113,19 +94,52 @@ void TConfigAbstract::AddFields(std::span<const TFieldDescRec> fields)
     }
 }
 
+TConfigAbstract::TKeyUse::TKeyUse(TConfigAbstract& store, bool canCreate) : FStore(store)
+{
+    if (FStore.FKeyUses == 0)
+        FOpen = FStore.FRegistry->OpenKey(FStore.FKeyPath, canCreate);
+    else
+        FOpen = FStore.FRegistry->HasOpenKey();
+    ++FStore.FKeyUses;
+}
+
+TConfigAbstract::TKeyUse::~TKeyUse()
+{
+    // The outermost use closes the key; what it did not store is dropped.
+    if (--FStore.FKeyUses == 0)
+        FStore.FRegistry->CloseKey();
+}
+
+void TConfigAbstract::TKeyUse::Store()
+{
+    if (FStore.FKeyUses == 1)
+        FStore.FRegistry->Flush();
+}
+
+TConfigAbstract::TSaveGroup::TSaveGroup(TConfigAbstract& store) : FUse(store, true) {}
+
+void TConfigAbstract::TSaveGroup::Commit()
+{
+    FUse.Store();
+}
+
 void TConfigAbstract::LoadConfig()
 {
-    const TOpenKey key(*FRegistry, FKeyPath, true);
+    // The defaults written for absent values reach the file in one replacement, once every
+    // value has been read: a value that cannot be read leaves the file as it was.
+    TKeyUse key(*this, true);
     for (const auto& field : FFields)
         field->Load(*FRegistry);
+    key.Store();
 }
 
 void TConfigAbstract::SaveConfig()
 {
     const TBusyCursor busy;
-    const TOpenKey key(*FRegistry, FKeyPath, true);
+    TKeyUse key(*this, true);
     for (const auto& field : FFields)
         field->Save(*FRegistry);
+    key.Store();
 }
 
 void TConfigAbstract::FreeConfig()
@@ -183,8 +197,9 @@ void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 num
             rec.Width = target->width();
         }
     }
-    const TOpenKey key(*FRegistry, FKeyPath, false);
+    TKeyUse key(*this, false);
     FRegistry->WriteBinaryData(rec.Name, rec.Encode());
+    key.Store();
 }
 
 void TConfigAbstract::LoadWindowSetting(quint8 kind, QWidget* window, qint32 number)
@@ -193,18 +208,20 @@ void TConfigAbstract::LoadWindowSetting(quint8 kind, QWidget* window, qint32 num
     const QString name = WindowSettingName(kind, target->objectName(), number);
     QByteArray stored(TWindowSettingRec::Size, '\0');
     {
-        const TOpenKey key(*FRegistry, FKeyPath, false);
+        const TKeyUse key(*this, false);
         if (!key.IsOpen() || !FRegistry->ValueExists(name))
             return;
         const int count = FRegistry->ReadBinaryData(name, stored.data(), TWindowSettingRec::Size);
         stored.truncate(count);
     }
     const TWindowSettingRec rec = TWindowSettingRec::Decode(stored);
-    const bool restoreSize = IsResizable(target) && rec.State == 0;
-    const QSize size = restoreSize ? QSize(rec.Width, rec.Height) : target->frameGeometry().size();
-    // A placement saved on a screen that is gone (a projector unplugged) would leave the window
-    // out of sight: it then keeps the place it was built with.
-    if (!OnSomeScreen(QRect(QPoint(rec.Left, rec.Top), size)))
+    const bool restoreSize =
+        IsResizable(target) && rec.State == 0 && rec.Width > 0 && rec.Height > 0;
+    const int width = restoreSize ? rec.Width : target->frameGeometry().width();
+    // A placement whose title bar would be out of reach (a projector unplugged, a window left
+    // half above the screen, a coordinate far outside any screen) would leave the window where
+    // the teacher cannot take it: the window then keeps the place it was built with.
+    if (!TitleBarOnScreen(rec.Left, rec.Top, width, ScreenAreas()))
         return;
     target->move(rec.Left, rec.Top);
     target->setWindowState(ToWindowState(rec.State));

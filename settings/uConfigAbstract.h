@@ -40,6 +40,11 @@ public:
     bool Beta() const override { return FBeta; }
     bool PerVersionKey() const { return FPerVersionKey; }
 
+    // Gathers the saves made while it lives (SaveConfig, SaveWindowSetting) into one
+    // replacement of the stored settings, made by Commit. Without Commit nothing of them is
+    // stored: a save that fails midway leaves the old settings whole.
+    class TSaveGroup;
+
     // Window placement: kind 0 the main window, 1 the window under its object name, 2 under number.
     void SaveWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
     void LoadWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
@@ -59,6 +64,23 @@ protected:
     virtual void DefineFields() = 0;
 
 private:
+    // One use of the registry key: the outermost opens it and closes it; Store flushes the
+    // changes when no group around it waits to do so.
+    class TKeyUse
+    {
+    public:
+        TKeyUse(TConfigAbstract& store, bool canCreate);
+        ~TKeyUse();
+        TKeyUse(const TKeyUse&) = delete;
+        TKeyUse& operator=(const TKeyUse&) = delete;
+        bool IsOpen() const { return FOpen; }
+        void Store();
+
+    private:
+        TConfigAbstract& FStore;
+        bool FOpen = false;
+    };
+
     QWidget* TargetWindow(quint8 kind, QWidget* window, const char* operation) const;
 
     std::unique_ptr<TRegistry> FRegistry;
@@ -68,4 +90,18 @@ private:
     TApplicationInfo FApplication;
     std::vector<std::unique_ptr<TConfigField>> FFields;
     std::unique_ptr<TInfoVersion> FVersionInfo;
+    int FKeyUses = 0;
+};
+
+class TConfigAbstract::TSaveGroup
+{
+public:
+    explicit TSaveGroup(TConfigAbstract& store);
+    TSaveGroup(const TSaveGroup&) = delete;
+    TSaveGroup& operator=(const TSaveGroup&) = delete;
+    // Stores every save made in the group, at once.
+    void Commit();
+
+private:
+    TKeyUse FUse;
 };

@@ -1,11 +1,14 @@
 #include "uRegistry.h"
 
+#include "uRegularFile.h"
+#include "uSettingsFile.h"
 #include "uVarduleError.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -28,10 +31,7 @@ QString ReadErrorText(const QString& name)
 
 TRegistry::TRegistry() = default;
 
-TRegistry::~TRegistry()
-{
-    CloseKey();
-}
+TRegistry::~TRegistry() = default;
 
 QString TRegistry::StorageLocation(const QString& keyPath)
 {
@@ -47,90 +47,163 @@ QString TRegistry::StorageLocation(const QString& keyPath)
 #endif
 }
 
+namespace {
+
+// Creates the folder of the settings file at location; ESettingsFileError when it cannot be.
+[[maybe_unused]] void MakeFolder(const QString& location)
+{
+    const QString folder = QFileInfo(location).absolutePath();
+    if (QDir().mkpath(folder))
+        return;
+    // The reason, from the nearest part of the path that exists.
+    QFileInfo existing(folder);
+    while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath())
+        existing = QFileInfo(existing.absolutePath());
+    const QString reason = !existing.isDir()        ? SystemErrorText(ENOTDIR)
+                           : !existing.isWritable() ? SystemErrorText(EACCES)
+                                                    : u"le dossier ne peut pas être créé"_s;
+    throw ESettingsFileError(UnwritableFileText(location, reason), location, reason);
+}
+
+} // namespace
+
+#ifdef Q_OS_WIN
+
+// The registry key's values, read into the same document a settings file gives.
+bool TRegistry::OpenKey(const QString& keyPath, bool canCreate)
+{
+    CloseKey();
+    FLocation = StorageLocation(keyPath);
+    QSettings key(FLocation, QSettings::NativeFormat);
+    if (!canCreate && key.allKeys().isEmpty() && key.childGroups().isEmpty())
+        return false;
+    FDocument = TIniDocument();
+    for (const QString& name : key.childKeys()) {
+        const QVariant v = key.value(name);
+        switch (v.typeId()) {
+        case QMetaType::QByteArray:
+            FDocument.SetValue(name, TIniValue::FromBytes(v.toByteArray()));
+            break;
+        case QMetaType::QString:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            FDocument.SetValue(name, TIniValue::FromText(v.toString()));
+            break;
+        default:
+            FDocument.SetValue(name, TIniValue{TIniValue::TKind::Other, v.toString(), {}});
+            break;
+        }
+    }
+    FDocument.ClearChanged();
+    FOpen = true;
+    return true;
+}
+
+void TRegistry::Flush()
+{
+    if (!FOpen || !FDocument.IsChanged())
+        return;
+    QSettings key(FLocation, QSettings::NativeFormat);
+    for (const QString& name : FDocument.ChangedKeys()) {
+        const TIniValue value = *FDocument.Value(name);
+        if (value.Kind == TIniValue::TKind::Bytes) {
+            key.setValue(name, value.Bytes);
+        } else {
+            bool isNumber = false;
+            const int number = value.Text.toInt(&isNumber);
+            key.setValue(name, isNumber ? QVariant(number) : QVariant(value.Text));
+        }
+    }
+    key.sync();
+    if (key.status() != QSettings::NoError)
+        throw ESettingsFileError(UnwritableFileText(FLocation, u"accès refusé"_s), FLocation,
+                                 u"accès refusé"_s);
+    FDocument.ClearChanged();
+}
+
+#else
+
 bool TRegistry::OpenKey(const QString& keyPath, bool canCreate)
 {
     CloseKey();
     const QString location = StorageLocation(keyPath);
-#ifdef Q_OS_WIN
-    FSettings = std::make_unique<QSettings>(location, QSettings::NativeFormat);
-    Q_UNUSED(canCreate);
-    return true;
-#else
-    const QFileInfo file(location);
-    if (!file.exists()) {
-        if (!canCreate || !QDir().mkpath(file.absolutePath()))
+    TIniDocument document;
+    if (!ReadSettingsFile(location, document)) {
+        if (!canCreate)
             return false;
+        MakeFolder(location);
     }
-    FSettings = std::make_unique<QSettings>(location, QSettings::IniFormat);
+    TidySettingsFolder(location);
+    FLocation = location;
+    FDocument = std::move(document);
+    FOpen = true;
     return true;
-#endif
 }
+
+void TRegistry::Flush()
+{
+    if (!FOpen || !FDocument.IsChanged())
+        return;
+    ReplaceSettingsFile(FLocation, FDocument.Serialize());
+    FDocument.ClearChanged();
+}
+
+#endif
 
 void TRegistry::CloseKey()
 {
-    FSettings.reset();
+    FOpen = false;
+    FDocument = TIniDocument();
+    FLocation.clear();
 }
 
 bool TRegistry::ValueExists(const QString& name) const
 {
-    return FSettings != nullptr && FSettings->contains(name);
+    return FOpen && FDocument.Contains(name);
 }
 
-void TRegistry::Write(const QString& name, const QVariant& value)
+void TRegistry::Write(const QString& name, const TIniValue& value)
 {
-    if (FSettings == nullptr)
+    if (!FOpen)
         throw EVarduleError(WriteErrorText(name));
-    FSettings->setValue(name, value);
-    FSettings->sync();
-    if (FSettings->status() != QSettings::NoError)
-        throw EVarduleError(WriteErrorText(name));
+    FDocument.SetValue(name, value);
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value)
 {
-    Write(name, value);
+    Write(name, TIniValue::FromText(value));
 }
 
 QString TRegistry::ReadString(const QString& name) const
 {
     if (!ValueExists(name))
         return QString();
-    const QVariant v = FSettings->value(name);
-    switch (v.typeId()) {
-    case QMetaType::QByteArray:
+    const TIniValue v = *FDocument.Value(name);
+    // A line break or another control character in a text is not what the teacher typed; it
+    // would not survive being shown and saved again.
+    if (v.Kind != TIniValue::TKind::Text ||
+        std::any_of(v.Text.cbegin(), v.Text.cend(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
         throw EVarduleError(TypeErrorText(name));
-    case QMetaType::QStringList:
-        // A text with commas typed by hand into the file comes back as a list.
-        return v.toStringList().join(u',');
-    default:
-        return v.toString();
-    }
+    return v.Text;
 }
 
 void TRegistry::WriteInteger(const QString& name, qint32 value)
 {
-    Write(name, value);
+    Write(name, TIniValue::FromText(QString::number(value)));
 }
 
 qint32 TRegistry::ReadInteger(const QString& name) const
 {
     if (!ValueExists(name))
         throw EVarduleError(ReadErrorText(name));
-    const QVariant v = FSettings->value(name);
+    const TIniValue v = *FDocument.Value(name);
     bool ok = false;
     qint64 n = 0;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        n = v.toString().trimmed().toLongLong(&ok, 10);
-        break;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        n = v.toLongLong(&ok);
-        break;
-    default:
-        break;
-    }
+    if (v.Kind == TIniValue::TKind::Text)
+        n = v.Text.trimmed().toLongLong(&ok, 10);
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
         throw EVarduleError(TypeErrorText(name));
     return static_cast<qint32>(n);
@@ -148,19 +221,16 @@ bool TRegistry::ReadBool(const QString& name) const
 
 void TRegistry::WriteBinaryData(const QString& name, const QByteArray& bytes)
 {
-    Write(name, bytes);
+    Write(name, TIniValue::FromBytes(bytes));
 }
 
 int TRegistry::ReadBinaryData(const QString& name, void* buffer, int capacity) const
 {
     if (!ValueExists(name))
         return 0;
-    const QVariant v = FSettings->value(name);
-    if (v.typeId() != QMetaType::QByteArray)
+    const TIniValue v = *FDocument.Value(name);
+    if (v.Kind != TIniValue::TKind::Bytes || v.Bytes.size() > capacity)
         throw EVarduleError(TypeErrorText(name));
-    const QByteArray bytes = v.toByteArray();
-    if (bytes.size() > capacity)
-        throw EVarduleError(TypeErrorText(name));
-    std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
-    return int(bytes.size());
+    std::memcpy(buffer, v.Bytes.constData(), size_t(v.Bytes.size()));
+    return int(v.Bytes.size());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uIniDocument.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -10,7 +12,10 @@ class QSettings;
 // values (text, 32-bit integer, binary). On Windows it is the registry under HKEY_CURRENT_USER;
 // elsewhere each key is one INI file in the user's configuration folder, named after the key
 // path without its leading "Software\" (Software\Norvane\Vardule\4 -> Norvane/Vardule/4.conf).
-// Every write reaches the disk at once, atomically: the old file or the new one, never a mix.
+//
+// Opening a key reads it whole; writes change that copy, and Flush stores every change at once:
+// the file is replaced whole, so it holds the old values or the new ones, never a mix. Closing a
+// key drops the changes not flushed.
 class TRegistry
 {
 public:
@@ -19,13 +24,20 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
+    // False when the key does not exist and may not be created; ESettingsFileError when it may
+    // but cannot be (naming the file and the reason). A key whose file
+    // cannot be read as settings raises ESettingsFileError, one holding a value that cannot be
+    // read the type error naming it; the file is left untouched.
     bool OpenKey(const QString& keyPath, bool canCreate);
     void CloseKey();
-    bool HasOpenKey() const { return FSettings != nullptr; }
+    bool HasOpenKey() const { return FOpen; }
+    // Stores the changes made since the key was opened or last flushed, if any.
+    void Flush();
 
     bool ValueExists(const QString& name) const;
 
     void WriteString(const QString& name, const QString& value);
+    // A text holding a line break or another control character raises the type error.
     QString ReadString(const QString& name) const;
     void WriteInteger(const QString& name, qint32 value);
     qint32 ReadInteger(const QString& name) const;
@@ -40,9 +52,11 @@ public:
     static QString StorageLocation(const QString& keyPath);
 
 private:
-    void Write(const QString& name, const QVariant& value);
+    void Write(const QString& name, const TIniValue& value);
 
-    std::unique_ptr<QSettings> FSettings;
+    bool FOpen = false;
+    QString FLocation;
+    TIniDocument FDocument;
 };
 
 QString TypeErrorText(const QString& name);  // "Type de données incorrect pour '%s'"

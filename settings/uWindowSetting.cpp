@@ -1,6 +1,7 @@
 #include "uWindowSetting.h"
 
 #include <QtEndian>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -61,4 +62,24 @@ QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number)
     default:
         return QString::number(number).left(TWindowSettingRec::NameCapacity);
     }
+}
+
+bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return true;
+    // In 64 bits: a stored coordinate may be anything a 32-bit integer holds.
+    const qint64 barLeft = left;
+    const qint64 barTop = top;
+    const qint64 barWidth = qMax<qint64>(width, 1);
+    const qint64 grip = qMin<qint64>(barWidth, TitleBarGrip);
+    return std::any_of(screens.cbegin(), screens.cend(), [&](const QRect& screen) {
+        const qint64 screenRight = qint64(screen.x()) + screen.width();
+        const qint64 screenBottom = qint64(screen.y()) + screen.height();
+        if (barTop < screen.y() || barTop + TitleBarHeight > screenBottom)
+            return false;
+        const qint64 shown =
+            qMin(barLeft + barWidth, screenRight) - qMax(barLeft, qint64(screen.x()));
+        return shown >= grip;
+    });
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <array>
 
@@ -33,3 +35,14 @@ struct TWindowSettingRec
 // The value name under which a window's placement is kept, by kind: 0 "MainWindow", 1 the
 // window's object name, 2 the number; at most 20 characters.
 QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number);
+
+// Height taken for a window's title bar when checking where a window may go back to.
+inline constexpr int TitleBarHeight = 24;
+// How much of a title bar's width must lie on a screen for the teacher to take it with the mouse.
+inline constexpr int TitleBarGrip = 64;
+
+// Whether a window whose frame has its top-left corner at (left, top) and is width pixels wide
+// has its title bar on one of the screens (their usable areas): the whole bar's height, and at
+// least TitleBarGrip pixels of its width (its whole width when narrower). Any 32-bit
+// coordinates may be given; with no screen known, every place counts as reachable.
+bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>& screens);

@@ -4,12 +4,14 @@
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
 #include "uVarduleApp.h"
+#include "uVarduleError.h"
 #include "ui_UMain.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QShowEvent>
@@ -112,12 +114,44 @@ void TMain::showEvent(QShowEvent* event)
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    // The close is refused until both saves have gone through: should one fail, its error
-    // reaches the application's error box and the window stays open, so the teacher knows and
-    // nothing is lost unseen.
-    event->ignore();
-    FormClose();
-    event->accept();
+    // Should the save fail, the teacher is told which file and why, and chooses: try again,
+    // close without saving, or keep the window open. Nothing is lost unseen.
+    for (;;) {
+        try {
+            FormClose();
+            event->accept();
+            return;
+        } catch (const EVarduleError& error) {
+            switch (AskAfterFailedSave(error.Message())) {
+            case TFailedSaveChoice::Retry:
+                continue;
+            case TFailedSaveChoice::CloseWithoutSaving:
+                event->accept();
+                return;
+            case TFailedSaveChoice::StayOpen:
+                event->ignore();
+                return;
+            }
+        }
+    }
+}
+
+TMain::TFailedSaveChoice TMain::AskAfterFailedSave(const QString& reason)
+{
+    QMessageBox box(QMessageBox::Warning, u"Avertissement"_s, reason, QMessageBox::NoButton, this);
+    box.setInformativeText(u"Les réglages et la place de la fenêtre ne sont pas enregistrés."_s);
+    QPushButton* retry = box.addButton(u"&Réessayer"_s, QMessageBox::AcceptRole);
+    QPushButton* discard =
+        box.addButton(u"&Fermer sans enregistrer"_s, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(u"&Annuler"_s, QMessageBox::RejectRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == retry)
+        return TFailedSaveChoice::Retry;
+    if (box.clickedButton() == discard)
+        return TFailedSaveChoice::CloseWithoutSaving;
+    return TFailedSaveChoice::StayOpen;
 }
 
 void TMain::paintEvent(QPaintEvent* event)
@@ -190,8 +224,11 @@ void TMain::FormShow()
 
 void TMain::FormClose()
 {
+    // The window's place and every setting reach the file in one replacement.
+    TConfig::TSaveGroup save(*Config);
     Config->SaveWindowSetting(0);
     Config->SaveConfig();
+    save.Commit();
 }
 
 void TMain::LaunchChrono()

@@ -61,6 +61,16 @@ protected:
 private:
     // Whether a key is the shortcut of one of MainPopup's items.
     bool IsMenuShortcut(const QKeyEvent& key) const;
+
+    enum class TFailedSaveChoice : quint8
+    {
+        Retry,
+        CloseWithoutSaving,
+        StayOpen
+    };
+    // The box shown when closing could not save: the reason, and what to do now.
+    TFailedSaveChoice AskAfterFailedSave(const QString& reason);
+
     // Shows the values of a time in three spin fields, hours, minutes and seconds.
     static void LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
                           const TTimeVardule& time);

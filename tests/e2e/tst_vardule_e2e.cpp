@@ -289,6 +289,9 @@ void TstVarduleE2E::Start()
     FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
     QVERIFY(FHolder->waitForStarted());
     QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, true).isEmpty());
+    // A key whose release was lost (the window closed on its press) stays down and repeats
+    // into the next window, closing an error box at once.
+    Xdotool({u"keyup"_s, u"Return"_s, u"Escape"_s}, true);
 
     FVardule = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -19,6 +19,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -109,6 +114,8 @@ private Q_SLOTS:
     void decodeInfoAdd();
     void largeInfoAdd_data();
     void largeInfoAdd();
+    void infoAddThatIsNotAFile_data();
+    void infoAddThatIsNotAFile();
 
     void mailAddress_data();
     void mailAddress();
@@ -382,6 +389,43 @@ void TestAboutBox::largeInfoAdd()
         QVERIFY(lines.first().size() > InfoAddMaxBytes / 2 - 2);
         QVERIFY(lines.first().endsWith(lastLine));
     }
+}
+
+void TestAboutBox::infoAddThatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << u"pipe"_s;
+    QTest::newRow("link to a named pipe") << u"link"_s;
+    QTest::newRow("folder") << u"folder"_s;
+}
+
+void TestAboutBox::infoAddThatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    TProgramFolder folder;
+    const QString infoAdd = folder.dir.filePath(u"info.add"_s);
+    const QString pipe = kind == u"link"_s ? folder.dir.filePath(u"tube"_s) : infoAdd;
+    if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkpath(infoAdd));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        if (kind == u"link"_s)
+            QVERIFY(QFile::link(pipe, infoAdd));
+    }
+    // Read aside, so that a read waiting on the pipe fails the test instead of freezing it.
+    std::promise<QStringList> read;
+    std::future<QStringList> lines = read.get_future();
+    std::thread reader([&] { read.set_value(ReadInfoAdd(folder.dir.path())); });
+    const bool done = lines.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!done) {
+        // A writer that opens and closes the pipe ends the waiting read.
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    reader.join();
+    QVERIFY2(done, "the about box waited on info.add");
+    QCOMPARE(lines.get(), QStringList());
 }
 
 void TestAboutBox::mailAddress_data()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void storedScreenSizeWins();
     void screenSizeOutOfRange_data();
     void screenSizeOutOfRange();
+    void valuesOutOfRange_data();
+    void valuesOutOfRange();
     void deletedValueComesBackAlone();
     void savedSettingsComeBack();
     void screenWidth_data();
@@ -144,6 +146,55 @@ void TestConfig::screenSizeOutOfRange()
     QVERIFY(home.ReadKeyFile().contains(u"UserScreenSize=%1\n"_s.arg(loaded)));
 }
 
+void TestConfig::valuesOutOfRange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QString>("shown"); // the duration's text, for the two durations
+    QTest::newRow("total of 256 hours")
+        << u"TotalTime"_s << u"921600"_s << 89999 << u"24 H 59 min 59 sec"_s;
+    QTest::newRow("negative total") << u"TotalTime"_s << u"-5"_s << 0 << u"0 H 00 min 00 sec"_s;
+    QTest::newRow("largest total")
+        << u"TotalTime"_s << u"89999"_s << 89999 << u"24 H 59 min 59 sec"_s;
+    QTest::newRow("interval beyond")
+        << u"InterBeepTime"_s << u"2147483647"_s << 89999 << u"24 H 59 min 59 sec"_s;
+    QTest::newRow("negative interval")
+        << u"InterBeepTime"_s << u"-2147483648"_s << 0 << u"0 H 00 min 00 sec"_s;
+    QTest::newRow("direction 7") << u"TypeInc"_s << u"7"_s << 1 << QString();
+    QTest::newRow("direction -1") << u"TypeInc"_s << u"-1"_s << 1 << QString();
+    QTest::newRow("final sound 2") << u"TypeFinalSound"_s << u"2"_s << 1 << QString();
+    QTest::newRow("beep sound -3") << u"TypeBeepSound"_s << u"-3"_s << 1 << QString();
+    QTest::newRow("beep sound 0 stays") << u"TypeBeepSound"_s << u"0"_s << 0 << QString();
+}
+
+void TestConfig::valuesOutOfRange()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    QFETCH(int, loaded);
+    QFETCH(QString, shown);
+    const TempConfigHome home;
+    QDir().mkpath(QFileInfo(home.KeyFile()).path());
+    home.WriteKeyFile(u"[General]\n%1=%2\n"_s.arg(name, stored));
+    const TConfigInstance instance(home.Environment());
+    // What is shown is what runs: the total in seconds and its parts and digits agree.
+    if (name == u"TotalTime"_s || name == u"InterBeepTime"_s) {
+        const TTimeVardule& time =
+            name == u"TotalTime"_s ? *Config->TotalTime : *Config->InterBeepTime;
+        QCOMPARE(int(time.Seconds()), loaded);
+        QCOMPARE(time.AsText(), shown);
+        QCOMPARE(time.GetPart(0) * 3600 + time.GetPart(1) * 60 + time.GetPart(2), loaded);
+    } else {
+        const qint32 value = name == u"TypeInc"_s          ? Config->TypeInc
+                             : name == u"TypeFinalSound"_s ? Config->TypeFinalSound
+                                                           : Config->TypeBeepSound;
+        QCOMPARE(value, loaded);
+    }
+    Config->SaveConfig();
+    QVERIFY(home.ReadKeyFile().contains(u"%1=%2\n"_s.arg(name).arg(loaded)));
+}
+
 void TestConfig::deletedValueComesBackAlone()
 {
     const TempConfigHome home;
@@ -178,7 +229,7 @@ void TestConfig::savedSettingsComeBack()
         Config->SetTypeInc(1);
         Config->TypeFinalSound = 1;
         Config->FinalBeepPath = u"/srv/sons/fin de séance.wav"_s;
-        Config->TypeBeepSound = 7;
+        Config->TypeBeepSound = 1;
         Config->IntermediateBeepPath = u"C:\\Sons\\bip.wav"_s;
         Config->UserScreenSize = 4;
         Config->SaveConfig();
@@ -190,7 +241,7 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->TypeInc, 1);
     QCOMPARE(Config->TypeFinalSound, 1);
     QCOMPARE(Config->FinalBeepPath, u"/srv/sons/fin de séance.wav"_s);
-    QCOMPARE(Config->TypeBeepSound, 7);
+    QCOMPARE(Config->TypeBeepSound, 1);
     QCOMPARE(Config->IntermediateBeepPath, u"C:\\Sons\\bip.wav"_s);
     QCOMPARE(int(Config->UserScreenSize), 4);
 }

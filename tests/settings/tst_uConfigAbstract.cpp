@@ -138,11 +138,9 @@ void TestConfigAbstract::wrongTypeStopsTheLoadAtThatField()
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(), u"Type de données incorrect pour 'Count'"_s);
     }
-    // The field before was loaded (its default written), the ones after were not touched.
-    QSettings file(home.KeyFile(u"Sample"_s), QSettings::IniFormat);
-    QVERIFY(file.contains(u"Name"_s));
-    QVERIFY(!file.contains(u"Flag"_s));
-    QCOMPARE(file.value(u"Count"_s).toString(), u"sept"_s);
+    // Nothing is written, not even the defaults of the values before it: the file stays as
+    // the teacher left it, to be corrected.
+    QCOMPARE(home.ReadKeyFile(u"Sample"_s), u"[General]\nCount=sept\n"_s);
 }
 
 void TestConfigAbstract::extendedKindsAreRefused_data()

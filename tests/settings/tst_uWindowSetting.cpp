@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTest>
 #include <QWidget>
+#include <limits>
 #include <memory>
 
 class TestWindowSetting : public QObject
@@ -25,6 +26,10 @@ private Q_SLOTS:
     void missingWindow();
     void shortAndLongValues();
     void placementOnNoScreenIsIgnored();
+    void titleBarOnScreen_data();
+    void titleBarOnScreen();
+    void unreachablePlacementKeepsTheDesignPosition_data();
+    void unreachablePlacementKeepsTheDesignPosition();
 
 private:
     std::unique_ptr<TempConfigHome> FHome;
@@ -215,6 +220,72 @@ void TestWindowSetting::placementOnNoScreenIsIgnored()
     main.move(393, 123);
     Config->LoadWindowSetting(0);
     QCOMPARE(main.pos(), QPoint(393, 123));
+}
+
+void TestWindowSetting::titleBarOnScreen_data()
+{
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("reachable");
+    constexpr int Max = std::numeric_limits<qint32>::max();
+    constexpr int Min = std::numeric_limits<qint32>::min();
+    // Two screens side by side: 1280 x 1024 and, to its right, 1024 x 768.
+    QTest::newRow("design position") << QPoint(393, 123) << 287 << true;
+    QTest::newRow("top-left corner") << QPoint(0, 0) << 287 << true;
+    QTest::newRow("title bar above the screen") << QPoint(100, -262) << 287 << false;
+    QTest::newRow("title bar cut by the top") << QPoint(100, -1) << 287 << false;
+    QTest::newRow("title bar on the bottom row") << QPoint(100, 1000) << 287 << true;
+    QTest::newRow("title bar below the bottom") << QPoint(100, 1001) << 287 << false;
+    QTest::newRow("mostly past the left edge") << QPoint(-223, 300) << 287 << true;
+    QTest::newRow("too little past the left edge") << QPoint(-224, 300) << 287 << false;
+    QTest::newRow("on the second screen") << QPoint(1500, 700) << 287 << true;
+    QTest::newRow("below the smaller screen") << QPoint(1500, 900) << 287 << false;
+    QTest::newRow("largest left") << QPoint(Max, 100) << 287 << false;
+    QTest::newRow("largest top") << QPoint(100, Max) << 287 << false;
+    QTest::newRow("smallest corner") << QPoint(Min, Min) << 287 << false;
+    QTest::newRow("largest width") << QPoint(Max, Max) << Max << false;
+    QTest::newRow("narrow window") << QPoint(1260, 10) << 20 << true;
+}
+
+void TestWindowSetting::titleBarOnScreen()
+{
+    QFETCH(QPoint, corner);
+    QFETCH(int, width);
+    const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+    QTEST(TitleBarOnScreen(corner.x(), corner.y(), width, screens), "reachable");
+}
+
+void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<QPoint>("opened");
+    QTest::newRow("reachable") << QPoint(10, 20) << QPoint(10, 20);
+    QTest::newRow("title bar off-screen") << QPoint(100, -262) << QPoint(393, 123);
+    QTest::newRow("largest left") << QPoint(std::numeric_limits<qint32>::max(), 123)
+                                  << QPoint(393, 123);
+    QTest::newRow("smallest top") << QPoint(10, std::numeric_limits<qint32>::min())
+                                  << QPoint(393, 123);
+}
+
+void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
+{
+    QFETCH(QPoint, stored);
+    TWindowSettingRec rec;
+    rec.Name = u"MainWindow"_s;
+    rec.Left = stored.x();
+    rec.Top = stored.y();
+    {
+        TRegistry reg;
+        QVERIFY(reg.OpenKey(Config->KeyPath(), false));
+        reg.WriteBinaryData(rec.Name, rec.Encode());
+        reg.Flush();
+    }
+    QWidget main;
+    main.setFixedSize(287, 273);
+    main.move(393, 123);
+    Config->Application().MainForm = &main;
+    Config->LoadWindowSetting(0);
+    QTEST(main.pos(), "opened");
 }
 
 QTEST_MAIN(TestWindowSetting)

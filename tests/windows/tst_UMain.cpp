@@ -4,6 +4,7 @@
 #include "WindowsFixture.h"
 #include "uAboutBox.h"
 #include "uOptionsScreen.h"
+#include "uRegularFile.h"
 #include "uVarduleApp.h"
 #include "uWindowSetting.h"
 
@@ -11,11 +12,15 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +59,8 @@ private Q_SLOTS:
     void backgroundBands();
     void closingSavesPlaceAndSettings_data();
     void closingSavesPlaceAndSettings();
-    void saveFailureKeepsTheWindowOpen();
+    void failedSaveOnClose_data();
+    void failedSaveOnClose();
     void contextMenu();
     void menuAndQuitFromEveryControl_data();
     void menuAndQuitFromEveryControl();
@@ -229,36 +235,122 @@ void TestMain::closingSavesPlaceAndSettings()
     QCOMPARE(rec.Width, 0);
 }
 
-void TestMain::saveFailureKeepsTheWindowOpen()
+namespace {
+
+// Makes a folder read-only for the life of the object, also for root (who ignores the write
+// permission: the immutable attribute stops root too). Reason() is what the system then says.
+class TReadOnlyFolder
 {
-    TConfigFixture config;
+public:
+    explicit TReadOnlyFolder(const QString& path) : FPath(path)
+    {
+        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        if (::geteuid() == 0)
+            FImmutable = QProcess::execute(u"chattr"_s, {u"+i"_s, FPath}) == 0;
+        const QByteArray probe = QFile::encodeName(FPath + u"/probe"_s);
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.constData());
+        } else {
+            FReason = SystemErrorText(errno);
+        }
+    }
+    ~TReadOnlyFolder() { Restore(); }
+    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
+    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
+
+    bool IsReadOnly() const { return !FReason.isEmpty(); }
+    const QString& Reason() const { return FReason; }
+    void Restore()
+    {
+        if (FImmutable)
+            QProcess::execute(u"chattr"_s, {u"-i"_s, FPath});
+        FImmutable = false;
+        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner);
+    }
+
+private:
+    QString FPath;
+    bool FImmutable = false;
+    QString FReason;
+};
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestMain::failedSaveOnClose_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("try again once the folder is writable") << u"&Réessayer"_s << true << true;
+    QTest::newRow("close without saving") << u"&Fermer sans enregistrer"_s << true << false;
+    QTest::newRow("stay open") << u"&Annuler"_s << false << false;
+}
+
+void TestMain::failedSaveOnClose()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    TConfigFixture config(u"TotalTime=300\n"_s);
     TMain main;
     Config->Application().MainForm = &main;
     main.show();
-    // The settings file cannot be written: a folder stands in its place.
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
     const QString file = config.Home().KeyFile();
-    QVERIFY(QFile::remove(file));
-    QVERIFY(QDir().mkpath(file));
+    const QByteArray before = FileBytes(file);
+    TReadOnlyFolder readOnly(QFileInfo(file).path());
+    if (!readOnly.IsReadOnly())
+        QSKIP("this system lets the folder be written whatever its permissions");
 
     QString shown;
-    TModalWatch<QMessageBox> box([&](QMessageBox* error) {
-        shown = error->text();
-        error->accept();
+    QString title;
+    QStringList buttons;
+    TModalWatch<QMessageBox> box([&](QMessageBox* question) {
+        shown = question->text();
+        title = question->windowTitle();
+        for (const QAbstractButton* b : question->buttons())
+            buttons << b->text();
+        if (choice == u"&Réessayer"_s)
+            readOnly.Restore();
+        for (QAbstractButton* b : question->buttons()) {
+            if (b->text() == choice)
+                b->click();
+        }
     });
-    main.close();
+    // Esc, as the teacher tries first.
+    QTest::keyClick(&main, Qt::Key_Escape);
     QCOMPARE(box.Seen(), 1);
-    QVERIFY(shown.startsWith(u"Echec à la définition des données pour '"_s));
-    QVERIFY(main.isVisible());
-
-    // Once the file can be written again, closing saves and closes.
-    QVERIFY(QDir(file).removeRecursively());
-    QFile restored(file);
-    QVERIFY(restored.open(QIODevice::WriteOnly));
-    restored.close();
-    main.close();
-    QCOMPARE(box.Seen(), 1);
-    QVERIFY(!main.isVisible());
-    QVERIFY(config.IsStored(u"MainWindow"_s));
+    QCOMPARE(title, u"Avertissement"_s);
+    // The box names the file and the system's reason, not a value.
+    QCOMPARE(shown, u"Echec à l'enregistrement du fichier de réglages '%1' : %2."_s.arg(
+                        file, readOnly.Reason()));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{u"&Annuler"_s, u"&Fermer sans enregistrer"_s, u"&Réessayer"_s}));
+    QCOMPARE(main.isVisible(), !closed);
+    readOnly.Restore();
+    if (saved) {
+        QCOMPARE(config.Stored(u"TotalTime"_s).toInt(), 420);
+        QVERIFY(config.IsStored(u"MainWindow"_s));
+    } else {
+        QCOMPARE(FileBytes(file), before);
+    }
+    if (!closed) {
+        // Once the folder can be written again, closing saves and closes.
+        QTest::keyClick(&main, Qt::Key_Escape);
+        QCOMPARE(box.Seen(), 1);
+        QVERIFY(!main.isVisible());
+        QCOMPARE(config.Stored(u"TotalTime"_s).toInt(), 420);
+    }
 }
 
 void TestMain::contextMenu()

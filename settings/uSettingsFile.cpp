@@ -1,0 +1,186 @@
+#include "uSettingsFile.h"
+
+#include "uRegistry.h"
+#include "uRegularFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
+
+using namespace Qt::StringLiterals;
+
+QString UnreadableFileText(const QString& file, const QString& reason)
+{
+    return u"Echec à la lecture du fichier de réglages '%1' : %2. Le fichier est laissé tel "
+           u"quel : corrigez-le ou supprimez-le pour repartir des réglages par défaut."_s.arg(
+               QDir::toNativeSeparators(file), reason);
+}
+
+QString UnwritableFileText(const QString& file, const QString& reason)
+{
+    return u"Echec à l'enregistrement du fichier de réglages '%1' : %2."_s.arg(
+        QDir::toNativeSeparators(file), reason);
+}
+
+namespace {
+
+[[noreturn]] void Unreadable(const QString& path, const QString& reason)
+{
+    throw ESettingsFileError(UnreadableFileText(path, reason), path, reason);
+}
+
+[[noreturn]] void Unwritable(const QString& path, const QString& reason)
+{
+    throw ESettingsFileError(UnwritableFileText(path, reason), path, reason);
+}
+
+// The temporary copies a save writes next to the file: ".<name>.XXXXXX".
+QString TemporaryPrefix(const QString& fileName)
+{
+    return u'.' + fileName + u'.';
+}
+
+} // namespace
+
+bool ReadSettingsFile(const QString& path, TIniDocument& document)
+{
+    const TFileRead file = ReadRegularFile(path, SettingsFileMaxBytes);
+    switch (file.Status) {
+    case TFileRead::TStatus::Absent:
+        return false;
+    case TFileRead::TStatus::NotRegular:
+        Unreadable(path, u"ce n'est pas un fichier ordinaire"_s);
+    case TFileRead::TStatus::Failed:
+        Unreadable(path, file.Reason);
+    case TFileRead::TStatus::Read:
+        break;
+    }
+    if (file.Truncated)
+        Unreadable(path, u"il est bien trop gros pour être un fichier de réglages"_s);
+    try {
+        document = TIniDocument::Parse(file.Bytes);
+    } catch (const EIniFormat& error) {
+        switch (error.Kind()) {
+        case EIniFormat::TKind::NotText:
+            Unreadable(path, u"ce n'est pas un texte UTF-8"_s);
+        case EIniFormat::TKind::BadLine:
+            Unreadable(path, u"la ligne %1 n'est pas un réglage"_s.arg(error.Line()));
+        case EIniFormat::TKind::WrongValue:
+            throw EVarduleError(TypeErrorText(error.Key()));
+        }
+    }
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+[[noreturn]] void UnwritableErrno(const QString& path, int error)
+{
+    Unwritable(path, SystemErrorText(error));
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+} // namespace
+
+void ReplaceSettingsFile(const QString& path, const QByteArray& bytes)
+{
+    QString target = path;
+    if (const QFileInfo link(path); link.isSymLink())
+        target = link.symLinkTarget();
+    const QFileInfo info(target);
+    const QByteArray targetName = QFile::encodeName(target);
+
+    struct stat old
+    {};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    // A file the teacher made read-only stays as it is, as with any editor.
+    if (exists && S_ISREG(old.st_mode) && ::access(targetName.constData(), W_OK) != 0)
+        UnwritableErrno(path, errno);
+
+    QByteArray temporary =
+        QFile::encodeName(info.absolutePath() + u'/' + TemporaryPrefix(info.fileName())) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        UnwritableErrno(path, errno);
+    auto fail = [&](int error, bool open) {
+        if (open)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        UnwritableErrno(path, error);
+    };
+    if (exists && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0)
+        fail(errno, true);
+    if (::close(fd) != 0)
+        fail(errno, false);
+    if (::rename(temporary.constData(), targetName.constData()) != 0)
+        fail(errno, false);
+    // The rename itself reaches the disk with the folder.
+    const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+}
+
+#else
+
+void ReplaceSettingsFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        Unwritable(path, file.errorString());
+}
+
+#endif
+
+void TidySettingsFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    QDir folder = info.absoluteDir();
+    const QRegularExpression temporary(
+        u'^' + QRegularExpression::escape(TemporaryPrefix(info.fileName())) + u"[A-Za-z0-9]{6}$"_s);
+    const QStringList entries =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (temporary.match(entry).hasMatch())
+            folder.remove(entry);
+    }
+    // Older Vardules saved through QSettings, which locks "<file>.lock"; one left by a stopped
+    // process is removed, one held by a running process stays.
+    const QString lockPath = path + u".lock"_s;
+    if (QFileInfo::exists(lockPath)) {
+        QLockFile lock(lockPath);
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
+}

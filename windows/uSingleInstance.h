@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+// One Vardule per user session: the first start holds a lock file and listens on a local
+// socket, both in the user's private runtime folder; a later start finds the lock taken, asks
+// the running one to come to the front, and goes away. Nothing goes over the network.
+class TSingleInstance : public QObject
+{
+    Q_OBJECT
+
+public:
+    // name: what the lock file and the socket are called in the runtime folder.
+    explicit TSingleInstance(const QString& name, QObject* parent = nullptr);
+    ~TSingleInstance() override;
+
+    // True when this process is the one to run (it then answers later starts). False when
+    // another runs: it has been asked to come to the front.
+    bool Claim();
+
+    // The runtime folder of the user session, where the lock and the socket are.
+    static QString RuntimeFolder();
+
+Q_SIGNALS:
+    // A later start asks this one to show itself.
+    void ActivationRequested();
+
+private:
+    void Listen();
+    bool AskRunningToShow();
+
+    QString FBase;
+    std::unique_ptr<QLockFile> FLock;
+    QLocalServer* FServer = nullptr;
+};
