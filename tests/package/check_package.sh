@@ -121,7 +121,9 @@ wm_class() {
 
 # has_property WINDOW NAME: whether the window carries the property.
 has_property() {
-    xprop -id "$1" -notype "$2" 2>&1 | grep -q -v -e 'not found' -e 'no such atom'
+    local said
+    said=$(xprop -id "$1" -notype "$2" 2>&1) || return 1
+    [[ $said != *"not found"* && $said != *"no such atom"* ]]
 }
 
 # try_programs BIN_DIR LABEL: starts the installed Vardule and vavedav from BIN_DIR.
@@ -148,8 +150,10 @@ try_programs() {
     check "$label Vardule's window class is its entry's ($entry_class)" \
         test "$(wm_class "$window")" = "$entry_class"
     check "$label Vardule's window has its icon" has_property "$window" _NET_WM_ICON
-    timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --window "$window" ctrl+x
+    # As the teacher does it: the window active (the window manager hands it the keyboard),
+    # then the keys typed.
+    timeout 5 xdotool windowactivate --sync "$window" 2>/dev/null
+    xdotool key --delay 60 ctrl+x
     local status=124
     for _ in $(seq 100); do
         if ! kill -0 "$pid" 2>/dev/null; then

@@ -430,6 +430,10 @@ void TestRegistry::killedSaveLeavesOldOrNewNeverAMix()
         while (!output.contains("ready\n") && p.waitForReadyRead(10000))
             output += p.readAllStandardOutput();
         QVERIFY2(output.contains("ready\n"), "the writer did not start (a stale lock?)");
+        // One whole save first, however busy the machine: then the kill falls at a random
+        // point of the saves that follow.
+        while (output.count('\n') < 2 && p.waitForReadyRead(10000))
+            output += p.readAllStandardOutput();
         QThread::usleep(rng->bounded(0, 25000));
         ::kill(pid_t(p.processId()), SIGKILL);
         QVERIFY(p.waitForFinished());

@@ -416,9 +416,10 @@ void TestMain::menuAndQuitFromEveryControl()
     const auto* field = qobject_cast<QSpinBox*>(target);
     const QString text = field != nullptr ? field->text() : QString();
     target->setFocus(Qt::OtherFocusReason);
+    // The keys come through the window, as the desktop delivers them, to the focused control.
     if (field != nullptr)
-        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier); // the whole text selected
-    QTest::keyClick(target, Qt::Key_X, Qt::ControlModifier);
+        QTest::keyClick(main.windowHandle(), Qt::Key_A, Qt::ControlModifier); // text selected
+    QTest::keyClick(main.windowHandle(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(errors, QStringList());
     QVERIFY(!main.isVisible());
     if (field != nullptr)

@@ -414,9 +414,11 @@ void TestOptionsScreen::failedSaveIsShownAndTheWindowStays()
     const int result = options.exec();
 
     QCOMPARE(errors.size(), 2);
+    // The box names the settings file and why it cannot be used.
     for (const QString& error : errors)
         QVERIFY2(
-            error.startsWith(u"tst_uoptionsscreen: Echec à la définition des données pour '"_s),
+            error.startsWith(u"tst_uoptionsscreen: Echec à la lecture du fichier de réglages '"_s +
+                             QDir::toNativeSeparators(file) + u"' : "_s),
             qPrintable(error));
     QVERIFY(stillOpen);
     QCOMPARE(result, int(QDialog::Accepted));
