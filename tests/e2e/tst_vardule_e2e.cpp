@@ -260,8 +260,7 @@ private:
 
 void TstVarduleE2E::init()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the test X server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
     FConfig = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfig->isValid());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Hearing the cues as a listener would: the null sink ("test") of the sound server that
-// scripts/services.sh starts is recorded from its monitor, and the cues are found in the
+// Hearing the cues as a listener would: the null sink ("test") of the test sound server
+// (tests/services) is recorded from its monitor, and the cues are found in the
 // recording by their onsets. Also WAV files of a tone in any PCM layout, and a busy machine.
 
 #include <QByteArray>

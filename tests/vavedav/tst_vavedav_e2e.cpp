@@ -83,8 +83,7 @@ private:
 
 void TstVavedavE2E::init()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the test X server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
 }
 
 void TstVavedavE2E::cleanup()

@@ -18,8 +18,8 @@ private slots:
 
 void TstWarningSound::playsWithoutWaitingAndIsHeard()
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test sound server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
+             "needs the test sound server (ctest starts it)");
 
     constexpr int BytesPerSecond = 22050 * 2;
     QProcess recorder;

@@ -89,7 +89,7 @@ private:
 void TestSoundCuesE2E::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
-             "needs the sound server that scripts/test starts (scripts/services.sh)");
+             "needs the test sound server (ctest starts it)");
     // Files as a teacher may have them: a beep in 24-bit stereo at 48 kHz, a final sound in
     // floating point at 44.1 kHz.
     FBeepFile = WriteFile(FFiles, u"bip.wav"_s, ToneWave({1, 2, 48000, 24}, 660, 0.4));
