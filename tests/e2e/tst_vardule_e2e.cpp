@@ -3,6 +3,8 @@
 // open and what their titles read, a whole count-down, the end-of-run box above the display, the
 // run bar above other programs, the menu and Ctrl+X from the number fields, closing and saving,
 // the next start, and a settings file that cannot be read.
+#include "RunTool.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,29 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a tool to its end and returns what it wrote; an empty answer when it failed.
-QByteArray Run(const QString& program, const QStringList& arguments, bool quiet = false)
+QByteArray Xdotool(const QStringList& arguments, TToolFailure failure = TToolFailure::Warn)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(program));
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (!quiet)
-            qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
-                     process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-QByteArray Xdotool(const QStringList& arguments, bool quiet = false)
-{
-    return Run(u"xdotool"_s, arguments, quiet);
+    return Run(u"xdotool"_s, arguments, failure);
 }
 
 // The visible window whose whole title is `title`, waiting up to `timeoutMs` for it; empty
@@ -63,7 +45,7 @@ QString WaitForWindow(const QString& title, int timeoutMs = 10000)
     pattern += u'$';
     while (clock.elapsed() < timeoutMs) {
         const QByteArray found =
-            Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, true);
+            Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, TToolFailure::Quiet);
         const QList<QByteArray> ids = found.trimmed().split('\n');
         if (!ids.constFirst().isEmpty())
             return QString::fromLatin1(ids.constLast());
@@ -77,7 +59,7 @@ bool WaitUntilGone(const QString& window, int timeoutMs = 10000)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        const QByteArray state = Run(u"xwininfo"_s, {u"-id"_s, window}, true);
+        const QByteArray state = Run(u"xwininfo"_s, {u"-id"_s, window}, TToolFailure::Quiet);
         if (!state.contains("IsViewable"))
             return true;
         QThread::msleep(50);
@@ -188,15 +170,15 @@ void Click(const QString& window, int x, int y)
 // checked by what the window does, not by xdotool's status.
 void Keys(const QString& window, const QStringList& keys)
 {
-    Xdotool({u"windowactivate"_s, u"--sync"_s, window}, true);
-    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
+    Xdotool({u"windowactivate"_s, u"--sync"_s, window}, TToolFailure::Quiet);
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
     QThread::msleep(150);
 }
 
 // Keys for whatever has the keyboard, such as an open menu.
 void KeysToDesktop(const QStringList& keys)
 {
-    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
     QThread::msleep(150);
 }
 
@@ -287,7 +269,7 @@ void TstVarduleE2E::Start()
     FHolder = std::make_unique<QProcess>();
     FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
     QVERIFY(FHolder->waitForStarted());
-    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, true).isEmpty());
+    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, TToolFailure::Quiet).isEmpty());
 
     FVardule = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,30 +1,14 @@
 // The real vavedav on the real X server with a window manager: two clicks on "Mémoriser", one on
 // "Copier P.P.", and the two memorised lines read back from the X clipboard while the program
 // still owns it; the tool-window border the desktop gives it, and its close button.
+#include "RunTool.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
 namespace {
-
-// Runs a tool to its end and returns what it wrote; fails the test when it does not succeed.
-QByteArray Run(const QString& program, const QStringList& arguments, int timeoutMs = 15000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(program));
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
 
 // A property of a window as xprop reads it: the text after "NAME = ", empty when it has none.
 QString Property(const QString& window, const QString& name)
