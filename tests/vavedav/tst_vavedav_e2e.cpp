@@ -55,7 +55,7 @@ private:
     // Starts vavedav; its window once shown, empty when none shows.
     QString Start();
 
-    std::unique_ptr<QProcess> m_vavedav;
+    std::unique_ptr<QProcess> FVavedav;
 
     void Click(const QString& window, TSpot spot)
     {
@@ -72,27 +72,27 @@ void TstVavedavE2E::init()
 
 void TstVavedavE2E::cleanup()
 {
-    if (m_vavedav && m_vavedav->state() != QProcess::NotRunning) {
-        m_vavedav->kill();
-        m_vavedav->waitForFinished();
+    if (FVavedav && FVavedav->state() != QProcess::NotRunning) {
+        FVavedav->kill();
+        FVavedav->waitForFinished();
     }
-    m_vavedav.reset();
+    FVavedav.reset();
 }
 
 QString TstVavedavE2E::Start()
 {
-    m_vavedav = std::make_unique<QProcess>();
+    FVavedav = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    m_vavedav->setProcessEnvironment(environment);
-    m_vavedav->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_vavedav->start(QStringLiteral(VAVEDAV_BINARY), {});
-    if (!m_vavedav->waitForStarted())
+    FVavedav->setProcessEnvironment(environment);
+    FVavedav->setProcessChannelMode(QProcess::ForwardedChannels);
+    FVavedav->start(QStringLiteral(VAVEDAV_BINARY), {});
+    if (!FVavedav->waitForStarted())
         return {};
     return QString::fromLatin1(
         Run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(m_vavedav->processId())})
+             QStringLiteral("--pid"), QString::number(FVavedav->processId())})
             .split('\n')
             .value(0));
 }
@@ -101,7 +101,7 @@ void TstVavedavE2E::memoriseTwiceAndCopy()
 {
     const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
-    QProcess& vavedav = *m_vavedav;
+    QProcess& vavedav = *FVavedav;
     QCOMPARE(Property(window, QStringLiteral("_NET_WM_NAME")), u'"' + Caption + u'"');
 
     QTest::qWait(1200);
@@ -165,9 +165,9 @@ void TstVavedavE2E::toolWindowClosedByItsBorder()
     Run(QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
-    QVERIFY2(m_vavedav->waitForFinished(15000), "closing the window did not end the program");
-    QCOMPARE(m_vavedav->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_vavedav->exitCode(), 0);
+    QVERIFY2(FVavedav->waitForFinished(15000), "closing the window did not end the program");
+    QCOMPARE(FVavedav->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(FVavedav->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstVavedavE2E)
