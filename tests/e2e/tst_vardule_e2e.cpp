@@ -210,7 +210,7 @@ constexpr QPoint BtnQuit{120 + 19, 19};
 
 } // namespace
 
-class TstVarduleE2E : public QObject
+class TestVarduleE2E : public QObject
 {
     Q_OBJECT
 
@@ -240,14 +240,14 @@ private:
     std::unique_ptr<QProcess> FHolder; // an X client kept open while Vardule connects
 };
 
-void TstVarduleE2E::init()
+void TestVarduleE2E::init()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
     FConfig = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfig->isValid());
 }
 
-void TstVarduleE2E::cleanup()
+void TestVarduleE2E::cleanup()
 {
     if (FVardule && FVardule->state() != QProcess::NotRunning) {
         FVardule->kill();
@@ -261,7 +261,7 @@ void TstVarduleE2E::cleanup()
     FHolder.reset();
 }
 
-void TstVarduleE2E::Start()
+void TestVarduleE2E::Start()
 {
     // Xvfb resets whenever its last client leaves (the Vardule that just ended, an xdotool
     // call) and refuses connections while it does: a client held open across the start keeps
@@ -281,7 +281,7 @@ void TstVarduleE2E::Start()
     QVERIFY(FVardule->waitForStarted());
 }
 
-void TstVarduleE2E::Store(const QByteArray& lines)
+void TestVarduleE2E::Store(const QByteArray& lines)
 {
     QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
     QFile file(KeyFile());
@@ -289,7 +289,7 @@ void TstVarduleE2E::Store(const QByteArray& lines)
     file.write("[General]\n" + lines);
 }
 
-QPair<QString, QString> TstVarduleE2E::OpenStopwatch(const QString& main)
+QPair<QString, QString> TestVarduleE2E::OpenStopwatch(const QString& main)
 {
     Click(main, BtnShowChrono.x(), BtnShowChrono.y());
     const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
@@ -300,14 +300,14 @@ QPair<QString, QString> TstVarduleE2E::OpenStopwatch(const QString& main)
     return {bar, display};
 }
 
-int TstVarduleE2E::Finish()
+int TestVarduleE2E::Finish()
 {
     if (!FVardule->waitForFinished(15000))
         return -1;
     return FVardule->exitStatus() == QProcess::NormalExit ? FVardule->exitCode() : -1;
 }
 
-void TstVarduleE2E::firstStartCloseAndStartAgain()
+void TestVarduleE2E::firstStartCloseAndStartAgain()
 {
     Start();
     QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -346,7 +346,7 @@ void TstVarduleE2E::firstStartCloseAndStartAgain()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::threeSecondCountDown()
+void TestVarduleE2E::threeSecondCountDown()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -408,7 +408,7 @@ void TstVarduleE2E::threeSecondCountDown()
     QCOMPARE(stored.value(u"TypeInc"_s).toInt(), 1);
 }
 
-void TstVarduleE2E::unreadableSettingsStopTheStart()
+void TestVarduleE2E::unreadableSettingsStopTheStart()
 {
     QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
     QFile file(KeyFile());
@@ -427,7 +427,7 @@ void TstVarduleE2E::unreadableSettingsStopTheStart()
     QVERIFY2(status != 0 && status != -1, qPrintable(QString::number(status)));
 }
 
-void TstVarduleE2E::endOfRunBoxAboveTheDisplay_data()
+void TestVarduleE2E::endOfRunBoxAboveTheDisplay_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QPoint>("barMovedTo"); // the bar's frame, or (-1, -1): where it opens
@@ -441,7 +441,7 @@ void TstVarduleE2E::endOfRunBoxAboveTheDisplay_data()
     QTest::newRow("1280, bar moved to the right") << 4 << QPoint(1000, 500);
 }
 
-void TstVarduleE2E::endOfRunBoxAboveTheDisplay()
+void TestVarduleE2E::endOfRunBoxAboveTheDisplay()
 {
     QFETCH(int, size);
     QFETCH(QPoint, barMovedTo);
@@ -481,7 +481,7 @@ void TstVarduleE2E::endOfRunBoxAboveTheDisplay()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::runBarStaysAboveOtherPrograms()
+void TestVarduleE2E::runBarStaysAboveOtherPrograms()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -519,7 +519,7 @@ void TstVarduleE2E::runBarStaysAboveOtherPrograms()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::menuAndQuitFromTheNumberFields()
+void TestVarduleE2E::menuAndQuitFromTheNumberFields()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -554,5 +554,5 @@ void TstVarduleE2E::menuAndQuitFromTheNumberFields()
     QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 300);
 }
 
-QTEST_GUILESS_MAIN(TstVarduleE2E)
+QTEST_GUILESS_MAIN(TestVarduleE2E)
 #include "tst_vardule_e2e.moc"

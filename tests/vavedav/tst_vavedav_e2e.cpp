@@ -41,7 +41,7 @@ constexpr TSpot Quit{392 + 44, 208 + 16};
 
 } // namespace
 
-class TstVavedavE2E : public QObject
+class TestVavedavE2E : public QObject
 {
     Q_OBJECT
 
@@ -65,12 +65,12 @@ private:
     }
 };
 
-void TstVavedavE2E::init()
+void TestVavedavE2E::init()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
 }
 
-void TstVavedavE2E::cleanup()
+void TestVavedavE2E::cleanup()
 {
     if (FVavedav && FVavedav->state() != QProcess::NotRunning) {
         FVavedav->kill();
@@ -79,7 +79,7 @@ void TstVavedavE2E::cleanup()
     FVavedav.reset();
 }
 
-QString TstVavedavE2E::Start()
+QString TestVavedavE2E::Start()
 {
     FVavedav = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -97,7 +97,7 @@ QString TstVavedavE2E::Start()
             .value(0));
 }
 
-void TstVavedavE2E::memoriseTwiceAndCopy()
+void TestVavedavE2E::memoriseTwiceAndCopy()
 {
     const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
@@ -135,7 +135,7 @@ void TstVavedavE2E::memoriseTwiceAndCopy()
     QCOMPARE(vavedav.exitCode(), 0);
 }
 
-void TstVavedavE2E::toolWindowClosedByItsBorder()
+void TestVavedavE2E::toolWindowClosedByItsBorder()
 {
     const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
@@ -170,5 +170,5 @@ void TstVavedavE2E::toolWindowClosedByItsBorder()
     QCOMPARE(FVavedav->exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TstVavedavE2E)
+QTEST_GUILESS_MAIN(TestVavedavE2E)
 #include "tst_vavedav_e2e.moc"

@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <csignal>
 
-class TstWarningSound : public QObject
+class TestWarningSound : public QObject
 {
     Q_OBJECT
 
@@ -16,7 +16,7 @@ private slots:
     void playsWithoutWaitingAndIsHeard();
 };
 
-void TstWarningSound::playsWithoutWaitingAndIsHeard()
+void TestWarningSound::playsWithoutWaitingAndIsHeard()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
              "needs the test sound server (ctest starts it)");
@@ -57,5 +57,5 @@ void TstWarningSound::playsWithoutWaitingAndIsHeard()
     QVERIFY2(loudest > 1000, qPrintable(QStringLiteral("peak %1").arg(loudest)));
 }
 
-QTEST_MAIN(TstWarningSound)
-#include "tst_warningsound.moc"
+QTEST_MAIN(TestWarningSound)
+#include "tst_uWarningSound.moc"
