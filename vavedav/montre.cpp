@@ -40,8 +40,8 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
 } // namespace
 
 THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::HMS>()), Timer1(new QTimer(this)),
-      m_clock(std::move(clock)), m_warn(std::move(warn))
+    : QWidget(parent), ui(std::make_unique<Ui::HMS>()), FTimer1(new QTimer(this)),
+      FClock(std::move(clock)), FWarn(std::move(warn))
 {
     ui->setupUi(this);
     // A tool window: small caption, close button only, no minimise or maximise; and, though
@@ -53,12 +53,12 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     move(217, 195);
     SetUpLooks();
 
-    if (!m_warn) {
-        m_sound = std::make_unique<TWarningSound>();
-        m_warn = [this] { m_sound->Play(); };
+    if (!FWarn) {
+        FSound = std::make_unique<TWarningSound>();
+        FWarn = [this] { FSound->Play(); };
     }
 
-    connect(Timer1, &QTimer::timeout, this, &THMS::Timer1Timer);
+    connect(FTimer1, &QTimer::timeout, this, &THMS::Timer1Timer);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &THMS::Button2Click);
     connect(ui->SpeedButton4, &QToolButton::clicked, this, &THMS::Button3Click);
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &THMS::SpeedButton1Click);
@@ -75,8 +75,8 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     ui->Image2->installEventFilter(this);
     ui->Image1->installEventFilter(this);
 
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->start(100);
+    FTimer1->setTimerType(Qt::PreciseTimer);
+    FTimer1->start(100);
 }
 
 THMS::~THMS() = default;
@@ -125,29 +125,29 @@ void THMS::SetUpLooks()
 
 void THMS::FormActivate()
 {
-    if (m_activated)
+    if (FActivated)
         return;
-    m_activated = true;
+    FActivated = true;
     ui->UpDown1->setPosition(20);
-    m_clock.SetTopInterval(20);
+    FClock.SetTopInterval(20);
     Button2Click();
     ui->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void THMS::Timer1Timer()
 {
-    const vavedav::TTopsClock::TTick tick = m_clock.Tick();
+    const vavedav::TTopsClock::TTick tick = FClock.Tick();
     ui->Label1->setText(tick.clockText);
     if (!tick.top)
         return;
     if (ui->cbson->isChecked())
-        m_warn();
+        FWarn();
     ui->Label2->setText(tick.topText);
 }
 
 void THMS::Button2Click()
 {
-    m_clock.Reset();
+    FClock.Reset();
     ui->Label1->setText(QStringLiteral("00:00:00"));
     ui->Label2->setText(QStringLiteral("0.00"));
     ui->Memo->clear();
@@ -161,7 +161,7 @@ void THMS::Button3Click()
     // A new line goes into the empty line at the end, if there is one.
     if (!cursor.block().text().isEmpty())
         cursor.insertBlock();
-    cursor.insertText(vavedav::SecondsField(m_clock.ElapsedTime(), 1));
+    cursor.insertText(vavedav::SecondsField(FClock.ElapsedTime(), 1));
     ui->Memo->setTextCursor(cursor);
     ui->Memo->ensureCursorVisible();
 }
@@ -183,14 +183,14 @@ void THMS::Button1Click()
 void THMS::UpDown1Changing()
 {
     ui->Edit1->setText(QString::number(ui->UpDown1->position()));
-    m_clock.SetTopInterval(ui->UpDown1->position());
+    FClock.SetTopInterval(ui->UpDown1->position());
 }
 
 void THMS::Edit1Change()
 {
     ui->UpDown1->setPosition(vavedav::LeadingNumber(ui->Edit1->text()));
     const int position = ui->UpDown1->position();
-    m_clock.SetTopInterval(position);
+    FClock.SetTopInterval(position);
     // A text out of range or not a number comes back as the position it gave.
     const QString shown = QString::number(position);
     if (ui->Edit1->text() != shown)

@@ -28,8 +28,8 @@ public:
                   QWidget* parent = nullptr);
     ~THMS() override;
 
-    int TopInterval() const { return m_clock.TopInterval(); }
-    const vavedav::TTopsClock& Clock() const { return m_clock; }
+    int TopInterval() const { return FClock.TopInterval(); }
+    const vavedav::TTopsClock& Clock() const { return FClock; }
 
 public slots:
     // First showing or activation of the window: interval 20 s, clock reset, focus on "Zéro !".
@@ -53,9 +53,9 @@ private:
     void SetUpLooks();
 
     std::unique_ptr<Ui::HMS> ui;
-    QTimer* Timer1;
-    vavedav::TTopsClock m_clock;
-    std::unique_ptr<TWarningSound> m_sound;
-    TWarn m_warn;
-    bool m_activated = false;
+    QTimer* FTimer1;
+    vavedav::TTopsClock FClock;
+    std::unique_ptr<TWarningSound> FSound;
+    TWarn FWarn;
+    bool FActivated = false;
 };

@@ -78,24 +78,24 @@ QString ApplicationTitle(const QString& fileName)
     return name.left(1) + name.mid(1).toLower();
 }
 
-TTopsClock::TTopsClock(TClock clock) : m_clock(std::move(clock)) {}
+TTopsClock::TTopsClock(TClock clock) : FClock(std::move(clock)) {}
 
 void TTopsClock::Reset()
 {
-    m_startTime = m_clock();
-    m_lastTopTime = 0;
+    FStartTime = FClock();
+    FLastTopTime = 0;
 }
 
 TTopsClock::TTick TTopsClock::Tick()
 {
     TTick tick;
-    m_elapsedTime = m_clock() - m_startTime;
-    tick.clockText = ClockText(m_elapsedTime);
-    if (m_elapsedTime - m_lastTopTime > qint64(m_topInterval) * 1000) {
+    FElapsedTime = FClock() - FStartTime;
+    tick.clockText = ClockText(FElapsedTime);
+    if (FElapsedTime - FLastTopTime > qint64(FTopInterval) * 1000) {
         tick.top = true;
         // Tops stay on whole seconds, so the tick's delay does not add up from top to top.
-        m_lastTopTime = m_elapsedTime / 1000 * 1000;
-        tick.topText = SecondsField(m_elapsedTime, 2);
+        FLastTopTime = FElapsedTime / 1000 * 1000;
+        tick.topText = SecondsField(FElapsedTime, 2);
     }
     return tick;
 }

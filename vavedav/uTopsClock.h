@@ -50,17 +50,17 @@ public:
     // One tick of the 100 ms timer: measures the elapsed time and decides whether a top happens.
     TTick Tick();
 
-    qint64 ElapsedTime() const { return m_elapsedTime; }
-    qint64 LastTopTime() const { return m_lastTopTime; }
-    int TopInterval() const { return m_topInterval; }
-    void SetTopInterval(int seconds) { m_topInterval = seconds; }
+    qint64 ElapsedTime() const { return FElapsedTime; }
+    qint64 LastTopTime() const { return FLastTopTime; }
+    int TopInterval() const { return FTopInterval; }
+    void SetTopInterval(int seconds) { FTopInterval = seconds; }
 
 private:
-    TClock m_clock;
-    qint64 m_startTime = 0;
-    qint64 m_elapsedTime = 0;
-    qint64 m_lastTopTime = 0;
-    int m_topInterval = 0;
+    TClock FClock;
+    qint64 FStartTime = 0;
+    qint64 FElapsedTime = 0;
+    qint64 FLastTopTime = 0;
+    int FTopInterval = 0;
 };
 
 } // namespace vavedav

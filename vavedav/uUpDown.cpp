@@ -4,48 +4,48 @@
 #include <QToolButton>
 
 TUpDown::TUpDown(QWidget* parent)
-    : QWidget(parent), m_up(new QToolButton(this)), m_down(new QToolButton(this))
+    : QWidget(parent), FUp(new QToolButton(this)), FDown(new QToolButton(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    for (QToolButton* button : {m_up, m_down}) {
+    for (QToolButton* button : {FUp, FDown}) {
         button->setAutoRepeat(true);
         button->setFocusPolicy(Qt::NoFocus);
     }
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    m_up->setObjectName(QStringLiteral("up"));
-    m_down->setObjectName(QStringLiteral("down"));
-    connect(m_up, &QToolButton::clicked, this, [this] { stepBy(1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    FUp->setArrowType(Qt::UpArrow);
+    FDown->setArrowType(Qt::DownArrow);
+    FUp->setObjectName(QStringLiteral("up"));
+    FDown->setObjectName(QStringLiteral("down"));
+    connect(FUp, &QToolButton::clicked, this, [this] { stepBy(1); });
+    connect(FDown, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }
 
 void TUpDown::setMinimum(int value)
 {
-    m_minimum = value;
-    m_maximum = qMax(m_maximum, value);
-    setPosition(m_position);
+    FMinimum = value;
+    FMaximum = qMax(FMaximum, value);
+    setPosition(FPosition);
 }
 
 void TUpDown::setMaximum(int value)
 {
-    m_maximum = value;
-    m_minimum = qMin(m_minimum, value);
-    setPosition(m_position);
+    FMaximum = value;
+    FMinimum = qMin(FMinimum, value);
+    setPosition(FPosition);
 }
 
 void TUpDown::setPosition(int value)
 {
-    value = qBound(m_minimum, value, m_maximum);
-    if (value == m_position)
+    value = qBound(FMinimum, value, FMaximum);
+    if (value == FPosition)
         return;
-    m_position = value;
-    emit positionChanged(m_position);
+    FPosition = value;
+    emit positionChanged(FPosition);
 }
 
 void TUpDown::stepBy(int steps)
 {
-    const qint64 target = qBound(qint64(m_minimum), qint64(m_position) + steps, qint64(m_maximum));
-    if (target == m_position)
+    const qint64 target = qBound(qint64(FMinimum), qint64(FPosition) + steps, qint64(FMaximum));
+    if (target == FPosition)
         return;
     emit changing();
     setPosition(static_cast<int>(target));
@@ -68,7 +68,7 @@ void TUpDown::keyPressEvent(QKeyEvent* event)
 void TUpDown::resizeEvent(QResizeEvent* event)
 {
     const int upper = height() / 2;
-    m_up->setGeometry(0, 0, width(), upper);
-    m_down->setGeometry(0, upper, width(), height() - upper);
+    FUp->setGeometry(0, 0, width(), upper);
+    FDown->setGeometry(0, upper, width(), height() - upper);
     QWidget::resizeEvent(event);
 }

@@ -16,9 +16,9 @@ class TUpDown : public QWidget
 public:
     explicit TUpDown(QWidget* parent = nullptr);
 
-    int minimum() const { return m_minimum; }
-    int maximum() const { return m_maximum; }
-    int position() const { return m_position; }
+    int minimum() const { return FMinimum; }
+    int maximum() const { return FMaximum; }
+    int position() const { return FPosition; }
     void setMinimum(int value);
     void setMaximum(int value);
     // Sets the position, brought into the range.
@@ -36,9 +36,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QToolButton* m_up;
-    QToolButton* m_down;
-    int m_minimum = 0;
-    int m_maximum = 100;
-    int m_position = 0;
+    QToolButton* FUp;
+    QToolButton* FDown;
+    int FMinimum = 0;
+    int FMaximum = 100;
+    int FPosition = 0;
 };

@@ -12,12 +12,12 @@ TWarningSound::TWarningSound()
     ca_context* context = nullptr;
     if (ca_context_create(&context) != CA_SUCCESS)
         return;
-    m_context.reset(context);
+    FContext.reset(context);
     ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "vavedav", CA_PROP_APPLICATION_ID,
                             "vavedav", nullptr);
     // Connecting to the sound server now keeps the first top from waiting for it.
     if (ca_context_open(context) != CA_SUCCESS)
-        m_context.reset();
+        FContext.reset();
 #endif
 }
 
@@ -35,8 +35,8 @@ void TWarningSound::TContextDeleter::operator()(ca_context* context) const
 bool TWarningSound::Play()
 {
 #ifdef VAVEDAV_HAVE_CANBERRA
-    if (m_context && ca_context_play(m_context.get(), 0, CA_PROP_EVENT_ID, "dialog-warning",
-                                     CA_PROP_EVENT_DESCRIPTION, "Top", nullptr) == CA_SUCCESS)
+    if (FContext && ca_context_play(FContext.get(), 0, CA_PROP_EVENT_ID, "dialog-warning",
+                                    CA_PROP_EVENT_DESCRIPTION, "Top", nullptr) == CA_SUCCESS)
         return true;
 #endif
     QApplication::beep();

@@ -23,5 +23,5 @@ private:
     {
         void operator()(ca_context* context) const;
     };
-    std::unique_ptr<ca_context, TContextDeleter> m_context;
+    std::unique_ptr<ca_context, TContextDeleter> FContext;
 };

@@ -145,15 +145,6 @@ TFigures Run(int total, int interval)
     return Match(due, OnsetsOnTheSteadyClock(recorder, recorder.Stop()));
 }
 
-QString WriteFile(const TempConfig& settings, const QString& name, const QByteArray& bytes)
-{
-    const QString path = settings.Home().FilePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 // Resident memory of this process, in kB.
 long ResidentKb()
 {
@@ -199,9 +190,9 @@ int main(int argc, char** argv)
     Pump(0.5);
 
     const QString beepFile =
-        WriteFile(settings, u"bip.wav"_s, ToneWave({1, 2, 48000, 24}, 660, 0.4));
+        WriteFile(settings.Home().FilePath(u"bip.wav"_s), ToneWave({1, 2, 48000, 24}, 660, 0.4));
     const QString finalFile =
-        WriteFile(settings, u"fin.wav"_s, ToneWave({3, 1, 44100, 32}, 440, 1.2));
+        WriteFile(settings.Home().FilePath(u"fin.wav"_s), ToneWave({3, 1, 44100, 32}, 440, 1.2));
 
     std::printf("\nCues asked for one after the other (delay: request to first audible "
                 "sample)\n");
@@ -250,8 +241,8 @@ int main(int argc, char** argv)
     MeasureCall("PlayBeepSound, WAV file", PlayBeepSound);
 
     std::printf("\nMemory\n");
-    const QString longFile =
-        WriteFile(settings, u"long.wav"_s, ToneWave({3, 2, 192000, 32}, 440, 60.0, 0.05));
+    const QString longFile = WriteFile(settings.Home().FilePath(u"long.wav"_s),
+                                       ToneWave({3, 2, 192000, 32}, 440, 60.0, 0.05));
     Config->FinalBeepPath = longFile;
     Config->TypeFinalSound = 1;
     const long before = ResidentKb();

@@ -1,4 +1,4 @@
-// vavedav_bench [SECONDS [PROGRAM]]: starts vavedav (on $DISPLAY, or offscreen without one), lets
+// bench_vavedav [SECONDS [PROGRAM]]: starts vavedav (on $DISPLAY, or offscreen without one), lets
 // it run SECONDS (30 by default) after a start-up of 2 s, and prints the CPU time it used per
 // minute of running and its largest resident memory.
 #include <QCoreApplication>
@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
     const double seconds = arguments.size() > 1 ? arguments[1].toDouble() : 30.0;
     const QString program = arguments.size() > 2 ? arguments[2] : QStringLiteral(VAVEDAV_BINARY);
     if (seconds <= 0) {
-        std::fprintf(stderr, "usage: vavedav_bench [SECONDS [PROGRAM]]\n");
+        std::fprintf(stderr, "usage: bench_vavedav [SECONDS [PROGRAM]]\n");
         return 2;
     }
 

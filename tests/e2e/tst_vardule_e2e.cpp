@@ -3,6 +3,8 @@
 // open and what their titles read, a whole count-down, the end-of-run box above the display, the
 // run bar above other programs, the menu and Ctrl+X from the number fields, closing and saving,
 // the next start, and a settings file that cannot be read.
+#include "RunTool.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,29 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a tool to its end and returns what it wrote; an empty answer when it failed.
-QByteArray Run(const QString& program, const QStringList& arguments, bool quiet = false)
+QByteArray Xdotool(const QStringList& arguments, TToolFailure failure = TToolFailure::Warn)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(program));
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (!quiet)
-            qWarning("%s %s failed: %s", qPrintable(program), qPrintable(arguments.join(u' ')),
-                     process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
-QByteArray Xdotool(const QStringList& arguments, bool quiet = false)
-{
-    return Run(u"xdotool"_s, arguments, quiet);
+    return Run(u"xdotool"_s, arguments, failure);
 }
 
 // The visible window whose whole title is `title`, waiting up to `timeoutMs` for it; empty
@@ -63,7 +45,7 @@ QString WaitForWindow(const QString& title, int timeoutMs = 10000)
     pattern += u'$';
     while (clock.elapsed() < timeoutMs) {
         const QByteArray found =
-            Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, true);
+            Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, TToolFailure::Quiet);
         const QList<QByteArray> ids = found.trimmed().split('\n');
         if (!ids.constFirst().isEmpty())
             return QString::fromLatin1(ids.constLast());
@@ -77,7 +59,7 @@ bool WaitUntilGone(const QString& window, int timeoutMs = 10000)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        const QByteArray state = Run(u"xwininfo"_s, {u"-id"_s, window}, true);
+        const QByteArray state = Run(u"xwininfo"_s, {u"-id"_s, window}, TToolFailure::Quiet);
         if (!state.contains("IsViewable"))
             return true;
         QThread::msleep(50);
@@ -188,15 +170,15 @@ void Click(const QString& window, int x, int y)
 // checked by what the window does, not by xdotool's status.
 void Keys(const QString& window, const QStringList& keys)
 {
-    Xdotool({u"windowactivate"_s, u"--sync"_s, window}, true);
-    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
+    Xdotool({u"windowactivate"_s, u"--sync"_s, window}, TToolFailure::Quiet);
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
     QThread::msleep(150);
 }
 
 // Keys for whatever has the keyboard, such as an open menu.
 void KeysToDesktop(const QStringList& keys)
 {
-    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, true);
+    Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
     QThread::msleep(150);
 }
 
@@ -228,7 +210,7 @@ constexpr QPoint BtnQuit{120 + 19, 19};
 
 } // namespace
 
-class TstVarduleE2E : public QObject
+class TestVarduleE2E : public QObject
 {
     Q_OBJECT
 
@@ -258,15 +240,14 @@ private:
     std::unique_ptr<QProcess> FHolder; // an X client kept open while Vardule connects
 };
 
-void TstVarduleE2E::init()
+void TestVarduleE2E::init()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the test X server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
     FConfig = std::make_unique<QTemporaryDir>();
     QVERIFY(FConfig->isValid());
 }
 
-void TstVarduleE2E::cleanup()
+void TestVarduleE2E::cleanup()
 {
     if (FVardule && FVardule->state() != QProcess::NotRunning) {
         FVardule->kill();
@@ -280,7 +261,7 @@ void TstVarduleE2E::cleanup()
     FHolder.reset();
 }
 
-void TstVarduleE2E::Start()
+void TestVarduleE2E::Start()
 {
     // Xvfb resets whenever its last client leaves (the Vardule that just ended, an xdotool
     // call) and refuses connections while it does: a client held open across the start keeps
@@ -288,10 +269,10 @@ void TstVarduleE2E::Start()
     FHolder = std::make_unique<QProcess>();
     FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
     QVERIFY(FHolder->waitForStarted());
-    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, true).isEmpty());
+    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, TToolFailure::Quiet).isEmpty());
     // A key whose release was lost (the window closed on its press) stays down and repeats
     // into the next window, closing an error box at once.
-    Xdotool({u"keyup"_s, u"Return"_s, u"Escape"_s}, true);
+    Xdotool({u"keyup"_s, u"Return"_s, u"Escape"_s}, TToolFailure::Quiet);
 
     FVardule = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -303,7 +284,7 @@ void TstVarduleE2E::Start()
     QVERIFY(FVardule->waitForStarted());
 }
 
-void TstVarduleE2E::Store(const QByteArray& lines)
+void TestVarduleE2E::Store(const QByteArray& lines)
 {
     QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
     QFile file(KeyFile());
@@ -311,7 +292,7 @@ void TstVarduleE2E::Store(const QByteArray& lines)
     file.write("[General]\n" + lines);
 }
 
-QPair<QString, QString> TstVarduleE2E::OpenStopwatch(const QString& main)
+QPair<QString, QString> TestVarduleE2E::OpenStopwatch(const QString& main)
 {
     Click(main, BtnShowChrono.x(), BtnShowChrono.y());
     const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
@@ -322,14 +303,14 @@ QPair<QString, QString> TstVarduleE2E::OpenStopwatch(const QString& main)
     return {bar, display};
 }
 
-int TstVarduleE2E::Finish()
+int TestVarduleE2E::Finish()
 {
     if (!FVardule->waitForFinished(15000))
         return -1;
     return FVardule->exitStatus() == QProcess::NormalExit ? FVardule->exitCode() : -1;
 }
 
-void TstVarduleE2E::firstStartCloseAndStartAgain()
+void TestVarduleE2E::firstStartCloseAndStartAgain()
 {
     Start();
     QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -368,7 +349,7 @@ void TstVarduleE2E::firstStartCloseAndStartAgain()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::threeSecondCountDown()
+void TestVarduleE2E::threeSecondCountDown()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -430,7 +411,7 @@ void TstVarduleE2E::threeSecondCountDown()
     QCOMPARE(stored.value(u"TypeInc"_s).toInt(), 1);
 }
 
-void TstVarduleE2E::unreadableSettingsStopTheStart()
+void TestVarduleE2E::unreadableSettingsStopTheStart()
 {
     QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
     QFile file(KeyFile());
@@ -449,7 +430,7 @@ void TstVarduleE2E::unreadableSettingsStopTheStart()
     QVERIFY2(status != 0 && status != -1, qPrintable(QString::number(status)));
 }
 
-void TstVarduleE2E::endOfRunBoxAboveTheDisplay_data()
+void TestVarduleE2E::endOfRunBoxAboveTheDisplay_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<QPoint>("barMovedTo"); // the bar's frame, or (-1, -1): where it opens
@@ -463,7 +444,7 @@ void TstVarduleE2E::endOfRunBoxAboveTheDisplay_data()
     QTest::newRow("1280, bar moved to the right") << 4 << QPoint(1000, 500);
 }
 
-void TstVarduleE2E::endOfRunBoxAboveTheDisplay()
+void TestVarduleE2E::endOfRunBoxAboveTheDisplay()
 {
     QFETCH(int, size);
     QFETCH(QPoint, barMovedTo);
@@ -503,7 +484,7 @@ void TstVarduleE2E::endOfRunBoxAboveTheDisplay()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::runBarStaysAboveOtherPrograms()
+void TestVarduleE2E::runBarStaysAboveOtherPrograms()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -541,7 +522,7 @@ void TstVarduleE2E::runBarStaysAboveOtherPrograms()
     QCOMPARE(Finish(), 0);
 }
 
-void TstVarduleE2E::menuAndQuitFromTheNumberFields()
+void TestVarduleE2E::menuAndQuitFromTheNumberFields()
 {
     Start();
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
@@ -576,5 +557,5 @@ void TstVarduleE2E::menuAndQuitFromTheNumberFields()
     QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 300);
 }
 
-QTEST_GUILESS_MAIN(TstVarduleE2E)
+QTEST_GUILESS_MAIN(TestVarduleE2E)
 #include "tst_vardule_e2e.moc"

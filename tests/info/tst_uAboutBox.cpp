@@ -1,4 +1,4 @@
-#include "tst_uAboutBoxFixture.h"
+#include "AboutBoxFixture.h"
 #include "uAboutBox.h"
 #include "uAboutText.h"
 #include "uScreenCursors.h"

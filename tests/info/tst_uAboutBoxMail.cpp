@@ -1,7 +1,7 @@
 // End to end: a click on the mail line, on a real X display, reaches the desktop's mail handler
 // through xdg-open. The handler registered here is a script that writes down what it receives;
 // on a desktop with no mail handler at all, the click ends in the warning.
-#include "tst_uAboutBoxFixture.h"
+#include "AboutBoxFixture.h"
 #include "uAboutBox.h"
 
 #include <QDir>

@@ -77,7 +77,7 @@ QByteArray Describe(const QColor& c)
 
 } // namespace
 
-class TstMontre : public QObject
+class TestMontre : public QObject
 {
     Q_OBJECT
 
@@ -100,7 +100,7 @@ private slots:
     void qtTextsAreFrench();
 };
 
-void TstMontre::startUp()
+void TestMontre::startUp()
 {
     TFixture f;
     QCOMPARE(f.Get<QLineEdit>("Edit1")->text(), QStringLiteral("20"));
@@ -127,7 +127,7 @@ void TstMontre::startUp()
     QCOMPARE(timer->interval(), 100);
 }
 
-void TstMontre::startUpRunsOnce()
+void TestMontre::startUpRunsOnce()
 {
     TFixture f;
     f.Get<QLineEdit>("Edit1")->setText(QStringLiteral("35"));
@@ -141,7 +141,7 @@ void TstMontre::startUpRunsOnce()
     QCOMPARE(f.Get<QTextEdit>("Memo")->toPlainText(), QStringLiteral("  4.0"));
 }
 
-void TstMontre::topsOnTheWindow()
+void TestMontre::topsOnTheWindow()
 {
     TFixture f;
     f.TickAt(12'960);
@@ -162,7 +162,7 @@ void TstMontre::topsOnTheWindow()
     QCOMPARE(f.window.Clock().LastTopTime(), qint64(40'000));
 }
 
-void TstMontre::memorisedLinesAndTheirCopy()
+void TestMontre::memorisedLinesAndTheirCopy()
 {
     TFixture f;
     QTextEdit* memo = f.Get<QTextEdit>("Memo");
@@ -187,7 +187,7 @@ void TstMontre::memorisedLinesAndTheirCopy()
     QCOMPARE(memo->textCursor().selectedText().size(), memo->toPlainText().size());
 }
 
-void TstMontre::copyingAnEmptyLogLeavesTheClipboard()
+void TestMontre::copyingAnEmptyLogLeavesTheClipboard()
 {
     TFixture f;
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
@@ -195,7 +195,7 @@ void TstMontre::copyingAnEmptyLogLeavesTheClipboard()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
-void TstMontre::resetClearsTheLogAndKeepsTheInterval()
+void TestMontre::resetClearsTheLogAndKeepsTheInterval()
 {
     TFixture f;
     f.Get<QLineEdit>("Edit1")->setText(QStringLiteral("5"));
@@ -222,7 +222,7 @@ void TstMontre::resetClearsTheLogAndKeepsTheInterval()
     QCOMPARE(f.Text("Label2"), QStringLiteral("0.00"));
 }
 
-void TstMontre::typedInterval_data()
+void TestMontre::typedInterval_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
@@ -234,7 +234,7 @@ void TstMontre::typedInterval_data()
     QTest::newRow("erased") << QString() << QStringLiteral("0") << 0;
 }
 
-void TstMontre::typedInterval()
+void TestMontre::typedInterval()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
@@ -250,7 +250,7 @@ void TstMontre::typedInterval()
     QCOMPARE(f.window.TopInterval(), interval);
 }
 
-void TstMontre::arrowsStepWithinTheRange()
+void TestMontre::arrowsStepWithinTheRange()
 {
     TFixture f;
     QLineEdit* edit = f.Get<QLineEdit>("Edit1");
@@ -277,7 +277,7 @@ void TstMontre::arrowsStepWithinTheRange()
     QCOMPARE(f.window.TopInterval(), 1);
 }
 
-void TstMontre::untickingSonGreysTheEditBoxOnly()
+void TestMontre::untickingSonGreysTheEditBoxOnly()
 {
     TFixture f;
     f.Get<QLineEdit>("Edit1")->setText(QStringLiteral("0"));
@@ -301,7 +301,7 @@ void TstMontre::untickingSonGreysTheEditBoxOnly()
     QCOMPARE(f.beeps, 3);
 }
 
-void TstMontre::coverOpensAndCloses()
+void TestMontre::coverOpensAndCloses()
 {
     TFixture f;
     QWidget* cover = f.Get<QWidget>("Panel2");
@@ -324,7 +324,7 @@ void TstMontre::coverOpensAndCloses()
     QCOMPARE(cover->height(), 7);
 }
 
-void TstMontre::looks()
+void TestMontre::looks()
 {
     TFixture f;
     // The widest clock text fits its label.
@@ -350,7 +350,7 @@ void TstMontre::looks()
              Describe(shot.pixelColor(300, 246)));
 }
 
-void TstMontre::pictures_data()
+void TestMontre::pictures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("format");
@@ -371,7 +371,7 @@ void TstMontre::pictures_data()
                              << QSize(81, 25);
 }
 
-void TstMontre::pictures()
+void TestMontre::pictures()
 {
     QFETCH(QString, path);
     QFETCH(QByteArray, format);
@@ -383,14 +383,14 @@ void TstMontre::pictures()
     QCOMPARE(image.size(), size);
 }
 
-void TstMontre::quitCloses()
+void TestMontre::quitCloses()
 {
     TFixture f;
     f.Click("SpeedButton2");
     QVERIFY(!f.window.isVisible());
 }
 
-void TstMontre::qtTextsAreFrench()
+void TestMontre::qtTextsAreFrench()
 {
     // The desktop's language plays no part: this test runs in whatever locale it is given.
     QVERIFY(vavedav::InstallQtTranslation(*QCoreApplication::instance()));
@@ -407,5 +407,5 @@ void TstMontre::qtTextsAreFrench()
     QVERIFY(!shown.contains(QStringLiteral("&Copy")));
 }
 
-QTEST_MAIN(TstMontre)
+QTEST_MAIN(TestMontre)
 #include "tst_montre.moc"

@@ -1,30 +1,14 @@
 // The real vavedav on the real X server with a window manager: two clicks on "Mémoriser", one on
 // "Copier P.P.", and the two memorised lines read back from the X clipboard while the program
 // still owns it; the tool-window border the desktop gives it, and its close button.
+#include "RunTool.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
 namespace {
-
-// Runs a tool to its end and returns what it wrote; fails the test when it does not succeed.
-QByteArray Run(const QString& program, const QStringList& arguments, int timeoutMs = 15000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        qWarning("%s did not finish", qPrintable(program));
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning("%s failed: %s", qPrintable(program), process.readAllStandardError().constData());
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
 
 // A property of a window as xprop reads it: the text after "NAME = ", empty when it has none.
 QString Property(const QString& window, const QString& name)
@@ -57,7 +41,7 @@ constexpr TSpot Quit{392 + 44, 208 + 16};
 
 } // namespace
 
-class TstVavedavE2E : public QObject
+class TestVavedavE2E : public QObject
 {
     Q_OBJECT
 
@@ -71,7 +55,7 @@ private:
     // Starts vavedav; its window once shown, empty when none shows.
     QString Start();
 
-    std::unique_ptr<QProcess> m_vavedav;
+    std::unique_ptr<QProcess> FVavedav;
 
     void Click(const QString& window, TSpot spot)
     {
@@ -81,44 +65,43 @@ private:
     }
 };
 
-void TstVavedavE2E::init()
+void TestVavedavE2E::init()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the test X server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
 }
 
-void TstVavedavE2E::cleanup()
+void TestVavedavE2E::cleanup()
 {
-    if (m_vavedav && m_vavedav->state() != QProcess::NotRunning) {
-        m_vavedav->kill();
-        m_vavedav->waitForFinished();
+    if (FVavedav && FVavedav->state() != QProcess::NotRunning) {
+        FVavedav->kill();
+        FVavedav->waitForFinished();
     }
-    m_vavedav.reset();
+    FVavedav.reset();
 }
 
-QString TstVavedavE2E::Start()
+QString TestVavedavE2E::Start()
 {
-    m_vavedav = std::make_unique<QProcess>();
+    FVavedav = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    m_vavedav->setProcessEnvironment(environment);
-    m_vavedav->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_vavedav->start(QStringLiteral(VAVEDAV_BINARY), {});
-    if (!m_vavedav->waitForStarted())
+    FVavedav->setProcessEnvironment(environment);
+    FVavedav->setProcessChannelMode(QProcess::ForwardedChannels);
+    FVavedav->start(QStringLiteral(VAVEDAV_BINARY), {});
+    if (!FVavedav->waitForStarted())
         return {};
     return QString::fromLatin1(
         Run(QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(m_vavedav->processId())})
+             QStringLiteral("--pid"), QString::number(FVavedav->processId())})
             .split('\n')
             .value(0));
 }
 
-void TstVavedavE2E::memoriseTwiceAndCopy()
+void TestVavedavE2E::memoriseTwiceAndCopy()
 {
     const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
-    QProcess& vavedav = *m_vavedav;
+    QProcess& vavedav = *FVavedav;
     QCOMPARE(Property(window, QStringLiteral("_NET_WM_NAME")), u'"' + Caption + u'"');
 
     QTest::qWait(1200);
@@ -152,7 +135,7 @@ void TstVavedavE2E::memoriseTwiceAndCopy()
     QCOMPARE(vavedav.exitCode(), 0);
 }
 
-void TstVavedavE2E::toolWindowClosedByItsBorder()
+void TestVavedavE2E::toolWindowClosedByItsBorder()
 {
     const QString window = Start();
     QVERIFY2(!window.isEmpty(), "vavedav's window did not show");
@@ -182,10 +165,10 @@ void TstVavedavE2E::toolWindowClosedByItsBorder()
     Run(QStringLiteral("xdotool"),
         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
-    QVERIFY2(m_vavedav->waitForFinished(15000), "closing the window did not end the program");
-    QCOMPARE(m_vavedav->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(m_vavedav->exitCode(), 0);
+    QVERIFY2(FVavedav->waitForFinished(15000), "closing the window did not end the program");
+    QCOMPARE(FVavedav->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(FVavedav->exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TstVavedavE2E)
+QTEST_GUILESS_MAIN(TestVavedavE2E)
 #include "tst_vavedav_e2e.moc"

@@ -24,14 +24,6 @@
 
 namespace {
 
-template <typename T> T* Control(const QWidget& window, const QString& name)
-{
-    auto* control = window.findChild<T*>(name);
-    if (control == nullptr)
-        qFatal("no control %s", qPrintable(name));
-    return control;
-}
-
 QList<int> SpinValues(const TMain& main, const QStringList& names)
 {
     QList<int> values;

@@ -21,14 +21,6 @@ namespace {
 // A pass of 10 ms instead of a second: a run of a minute takes well under a second.
 const TPacing Fast = TPacing::Scaled(100);
 
-template <typename T> T* Control(const QWidget& window, const QString& name)
-{
-    auto* control = window.findChild<T*>(name);
-    if (control == nullptr)
-        qFatal("no control %s", qPrintable(name));
-    return control;
-}
-
 QString Shown(const TWatchChrono& display)
 {
     QString digits;

@@ -20,14 +20,6 @@
 
 namespace {
 
-template <typename T> T* Control(const QWidget& window, const QString& name)
-{
-    auto* control = window.findChild<T*>(name);
-    if (control == nullptr)
-        qFatal("no control %s", qPrintable(name));
-    return control;
-}
-
 // What a message box showed before the test closed it.
 struct TBoxSeen
 {
@@ -40,11 +32,7 @@ struct TBoxSeen
 QString MakeSoundFile(const QTemporaryDir& dir, const QString& name,
                       const QByteArray& bytes = ToneWave({1, 1, 8000, 8}, 440, 0.05))
 {
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
-    return path;
+    return WriteFile(dir.filePath(name), bytes);
 }
 
 // The bytes of WAV files that cannot be played.

@@ -22,23 +22,6 @@ namespace {
 // How far a cue may be heard from the moment it is due.
 constexpr double Tolerance = 0.15;
 
-template <typename T> T* Control(const QWidget& window, const QString& name)
-{
-    auto* control = window.findChild<T*>(name);
-    if (control == nullptr)
-        qFatal("no control %s", qPrintable(name));
-    return control;
-}
-
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
 // Each due time next to the onset heard in the same place, for the failure messages.
 QString Timeline(const std::vector<double>& due, const std::vector<double>& heard, double origin)
 {
@@ -89,11 +72,11 @@ private:
 void TestSoundCuesE2E::initTestCase()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
-             "needs the sound server that scripts/test starts (scripts/services.sh)");
+             "needs the test sound server (ctest starts it)");
     // Files as a teacher may have them: a beep in 24-bit stereo at 48 kHz, a final sound in
     // floating point at 44.1 kHz.
-    FBeepFile = WriteFile(FFiles, u"bip.wav"_s, ToneWave({1, 2, 48000, 24}, 660, 0.4));
-    FFinalFile = WriteFile(FFiles, u"fin.wav"_s, ToneWave({3, 1, 44100, 32}, 440, 1.2));
+    FBeepFile = WriteFile(FFiles.filePath(u"bip.wav"_s), ToneWave({1, 2, 48000, 24}, 660, 0.4));
+    FFinalFile = WriteFile(FFiles.filePath(u"fin.wav"_s), ToneWave({3, 1, 44100, 32}, 440, 1.2));
     PreloadSoundCues();
 }
 

@@ -21,7 +21,7 @@ struct TSteppedClock
 
 } // namespace
 
-class TstTopsClock : public QObject
+class TestTopsClock : public QObject
 {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ private slots:
     void steadyClockMovesForward();
 };
 
-void TstTopsClock::clockText_data()
+void TestTopsClock::clockText_data()
 {
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<QString>("text");
@@ -60,14 +60,14 @@ void TstTopsClock::clockText_data()
         << qint64((25 * 3600 + 1) * 1000) << QStringLiteral("25:00:01,0");
 }
 
-void TstTopsClock::clockText()
+void TestTopsClock::clockText()
 {
     QFETCH(qint64, ms);
     QFETCH(QString, text);
     QCOMPARE(ClockText(ms), text);
 }
 
-void TstTopsClock::secondsField_data()
+void TestTopsClock::secondsField_data()
 {
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<int>("decimals");
@@ -85,7 +85,7 @@ void TstTopsClock::secondsField_data()
     QTest::newRow("wider than five") << qint64(12345678) << 1 << QStringLiteral("12345.7");
 }
 
-void TstTopsClock::secondsField()
+void TestTopsClock::secondsField()
 {
     QFETCH(qint64, ms);
     QFETCH(int, decimals);
@@ -93,7 +93,7 @@ void TstTopsClock::secondsField()
     QCOMPARE(SecondsField(ms, decimals), text);
 }
 
-void TstTopsClock::leadingNumber_data()
+void TestTopsClock::leadingNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("number");
@@ -108,14 +108,14 @@ void TstTopsClock::leadingNumber_data()
         << QStringLiteral("99999999999999999999") << std::numeric_limits<int>::max();
 }
 
-void TstTopsClock::leadingNumber()
+void TestTopsClock::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(int, number);
     QCOMPARE(LeadingNumber(text), number);
 }
 
-void TstTopsClock::clipboardText_data()
+void TestTopsClock::clipboardText_data()
 {
     QTest::addColumn<QString>("log");
     QTest::addColumn<QString>("text");
@@ -131,14 +131,14 @@ void TstTopsClock::clipboardText_data()
         << QStringLiteral("1.0\n\n2.0") << QStringLiteral("1.0\r\n\r\n2.0\r\n");
 }
 
-void TstTopsClock::clipboardText()
+void TestTopsClock::clipboardText()
 {
     QFETCH(QString, log);
     QFETCH(QString, text);
     QCOMPARE(ClipboardText(log), text);
 }
 
-void TstTopsClock::applicationTitle_data()
+void TestTopsClock::applicationTitle_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("title");
@@ -150,14 +150,14 @@ void TstTopsClock::applicationTitle_data()
         << QStringLiteral("Vave.dav.exe") << QStringLiteral("Vave");
 }
 
-void TstTopsClock::applicationTitle()
+void TestTopsClock::applicationTitle()
 {
     QFETCH(QString, fileName);
     QFETCH(QString, title);
     QCOMPARE(ApplicationTitle(fileName), title);
 }
 
-void TstTopsClock::topsComeOnTheFirstTickPastEachInterval()
+void TestTopsClock::topsComeOnTheFirstTickPastEachInterval()
 {
     TSteppedClock time;
     time.now = 500'000; // the clock's own origin is not the reset
@@ -185,7 +185,7 @@ void TstTopsClock::topsComeOnTheFirstTickPastEachInterval()
     QCOMPARE(clock.LastTopTime(), qint64(40'000));
 }
 
-void TstTopsClock::intervalZeroGivesATopEveryTick()
+void TestTopsClock::intervalZeroGivesATopEveryTick()
 {
     TSteppedClock time;
     TTopsClock clock(time.Clock());
@@ -197,7 +197,7 @@ void TstTopsClock::intervalZeroGivesATopEveryTick()
     }
 }
 
-void TstTopsClock::changingTheIntervalAfterATop_data()
+void TestTopsClock::changingTheIntervalAfterATop_data()
 {
     QTest::addColumn<int>("newInterval");
     QTest::addColumn<qint64>("quietUntil"); // last tick without a top
@@ -208,7 +208,7 @@ void TstTopsClock::changingTheIntervalAfterATop_data()
     QTest::newRow("lowered to 5: exactly passed, no top") << 5 << qint64(25'000) << qint64(25'100);
 }
 
-void TstTopsClock::changingTheIntervalAfterATop()
+void TestTopsClock::changingTheIntervalAfterATop()
 {
     QFETCH(int, newInterval);
     QFETCH(qint64, quietUntil);
@@ -229,7 +229,7 @@ void TstTopsClock::changingTheIntervalAfterATop()
     QVERIFY(clock.Tick().top);
 }
 
-void TstTopsClock::resetKeepsTheInterval()
+void TestTopsClock::resetKeepsTheInterval()
 {
     TSteppedClock time;
     TTopsClock clock(time.Clock());
@@ -250,7 +250,7 @@ void TstTopsClock::resetKeepsTheInterval()
     QVERIFY(clock.Tick().top);
 }
 
-void TstTopsClock::steadyClockMovesForward()
+void TestTopsClock::steadyClockMovesForward()
 {
     const TClock clock = SteadyClock();
     const qint64 first = clock();
@@ -260,5 +260,5 @@ void TstTopsClock::steadyClockMovesForward()
     QVERIFY2(second - first >= 25, qPrintable(QString::number(second - first)));
 }
 
-QTEST_APPLESS_MAIN(TstTopsClock)
-#include "tst_topsclock.moc"
+QTEST_APPLESS_MAIN(TestTopsClock)
+#include "tst_uTopsClock.moc"

@@ -150,7 +150,7 @@ bool Save(const QImage& image, const QDir& folder, const QString& name)
     const QString path = folder.filePath(name);
     if (image.save(path, nullptr, name.endsWith(QLatin1String(".jpg")) ? 92 : -1))
         return true;
-    std::fprintf(stderr, "mkpictures: cannot write %s\n", qPrintable(path));
+    std::fprintf(stderr, "vavedav_make_pictures: cannot write %s\n", qPrintable(path));
     return false;
 }
 
@@ -160,7 +160,7 @@ int main(int argc, char* argv[])
 {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: mkpictures FOLDER\n");
+        std::fprintf(stderr, "usage: vavedav_make_pictures FOLDER\n");
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));

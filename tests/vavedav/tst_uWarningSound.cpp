@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <csignal>
 
-class TstWarningSound : public QObject
+class TestWarningSound : public QObject
 {
     Q_OBJECT
 
@@ -16,10 +16,10 @@ private slots:
     void playsWithoutWaitingAndIsHeard();
 };
 
-void TstWarningSound::playsWithoutWaitingAndIsHeard()
+void TestWarningSound::playsWithoutWaitingAndIsHeard()
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-        QSKIP("needs the test sound server (scripts/test or scripts/services.sh)");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
+             "needs the test sound server (ctest starts it)");
 
     constexpr int BytesPerSecond = 22050 * 2;
     QProcess recorder;
@@ -57,5 +57,5 @@ void TstWarningSound::playsWithoutWaitingAndIsHeard()
     QVERIFY2(loudest > 1000, qPrintable(QStringLiteral("peak %1").arg(loudest)));
 }
 
-QTEST_MAIN(TstWarningSound)
-#include "tst_warningsound.moc"
+QTEST_MAIN(TestWarningSound)
+#include "tst_uWarningSound.moc"
