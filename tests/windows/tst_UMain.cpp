@@ -403,6 +403,11 @@ void TestMain::menuAndQuitFromEveryControl()
                       clicked->mapTo(&main, clicked->rect().center()));
     QTRY_VERIFY(!menus.isEmpty());
     QCOMPARE(menus, QStringList{u"MainPopup"_s});
+    // The teacher types once the menu has gone and the window is active again. The offscreen
+    // platform has no window manager to hand the activation back after a menu (on a busy machine
+    // it may leave the closed menu active), so the test does what the window manager would.
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&main));
 
     // Ctrl+X, the menu's "Quitter", closes the window and saves; a field keeps its text.
     const auto* field = qobject_cast<QSpinBox*>(target);
