@@ -1,39 +1,21 @@
 #include "uBoxNumber.h"
 
-#include "uConfig.h"
+#include "uScreenSizes.h"
 #include "uVarduleError.h"
 
 #include <QPainter>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-constexpr int FallbackRow = 1;
-}
-
-int ScreenSizeRow(int userScreenSize)
-{
-    if (userScreenSize < 0 || userScreenSize >= int(DigitUnits.size()))
-        return FallbackRow;
-    return userScreenSize;
-}
-
 int DigitUnitOf(int userScreenSize)
 {
-    return DigitUnits[size_t(ScreenSizeRow(userScreenSize))];
+    return ScreenSizeAt(userScreenSize).DigitUnit;
 }
 
-QRect SegmentRect(int segment, int unit)
+TBoxNumber::TBoxNumber(QWidget* owner, int unit)
+    : QWidget(owner), FSegment(std::make_unique<TSegment>(unit))
 {
-    const TSegmentPlace& place = SegmentPlaces.at(size_t(segment));
-    return QRect(QPoint(place.X * unit, place.Y * unit), SegmentSize(place.Kind, unit));
-}
-
-TBoxNumber::TBoxNumber(QWidget* owner)
-    : QWidget(owner), FSegment(std::make_unique<TSegment>(DigitUnitOf(Config->UserScreenSize)))
-{
-    const int unit = FSegment->Unit();
-    setFixedSize(8 * unit, 16 * unit);
+    setFixedSize(8 * FSegment->Unit(), 16 * FSegment->Unit());
     // Every pixel of the box is painted: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

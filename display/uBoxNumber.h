@@ -6,9 +6,6 @@
 #include <array>
 #include <memory>
 
-// The grid unit of a digit in pixels for each screen size (640, 800, 1024, 1152, 1280 wide).
-inline constexpr std::array<qint32, 5> DigitUnits{12, 15, 19, 21, 24};
-
 // Bit k lights segment k: top, upper right, lower right, bottom, lower left, upper left, middle.
 inline constexpr std::array<quint8, 10> SegmentMasks{0x3F, 0x06, 0x5B, 0x4F, 0x66,
                                                      0x6D, 0x7D, 0x07, 0x7F, 0x6F};
@@ -31,22 +28,17 @@ inline constexpr std::array<TSegmentPlace, 7> SegmentPlaces{{
     {TSegmentKind::Horizontal, 0, 7},  // middle
 }};
 
-// The row of the display's tables for a screen-size index: the index itself for 0..4, and the
-// 800-pixel row for anything else, so no table is ever read past its end.
-int ScreenSizeRow(int userScreenSize);
-// The digit grid unit for a screen-size index.
+// The digit grid unit for a screen-size index (the 800-pixel size's for one out of range).
 int DigitUnitOf(int userScreenSize);
-// The rectangle of segment k (0..6) in box pixels.
-QRect SegmentRect(int segment, int unit);
 
 // One decimal digit as a lime seven-segment figure on a black box 8u wide and 16u high.
-// The grid unit comes from Config's screen size when the box is built.
+// The grid unit, in pixels, is given when the box is built.
 class TBoxNumber : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TBoxNumber(QWidget* owner);
+    TBoxNumber(QWidget* owner, int unit);
     ~TBoxNumber() override;
 
     quint8 CurrentNumber() const { return FCurrentNumber; }

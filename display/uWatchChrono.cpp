@@ -2,10 +2,10 @@
 
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
-#include "uConfig.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
 #include "uScreenAwake.h"
+#include "uScreenSizes.h"
 #include "uSystemColors.h"
 
 #include <QGuiApplication>
@@ -28,13 +28,13 @@ QRect TWatchLayout::ColonSquare(int colon, int dot) const
 
 TWatchLayout WatchLayout(int userScreenSize)
 {
-    const size_t row = size_t(ScreenSizeRow(userScreenSize));
+    const TScreenSize& size = ScreenSizeAt(userScreenSize);
     TWatchLayout layout;
-    const int u = DigitUnits[row];
-    const int width = TConfig::ScreenWidthOf(int(row));
+    const int u = size.DigitUnit;
+    const int width = size.Width;
     layout.Unit = u;
-    layout.LeftMargin = DigitLeftMargins[row];
-    layout.GaugeHeight = GaugeHeights[row];
+    layout.LeftMargin = size.LeftMargin;
+    layout.GaugeHeight = size.GaugeHeight;
     layout.Window = QRect(0, 0, width, 16 * u + layout.GaugeHeight + 5);
     layout.Background = QRect(1, 1, width - 2, 16 * u + 2);
     layout.Gauge = QRect(1, layout.Background.bottom() + 2, width - 2, layout.GaugeHeight);
@@ -52,10 +52,10 @@ TWatchLayout WatchLayout(int userScreenSize)
     return layout;
 }
 
-TWatchChrono::TWatchChrono(QWidget* owner)
+TWatchChrono::TWatchChrono(QWidget* owner, int userScreenSize, const TRunSettings& run)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::WindowDoesNotAcceptFocus),
-      FLayout(WatchLayout(Config->UserScreenSize))
+      FLayout(WatchLayout(userScreenSize)), FRun(run)
 {
     setObjectName(u"WatchChrono"_s);
     setWindowTitle(u"WatchChrono"_s);
@@ -90,11 +90,10 @@ TWatchChrono::TWatchChrono(QWidget* owner)
     FGauge->FitFont();
     FGauge->SetMinimum(0);
     FGauge->SetPosition(0);
-    FGauge->SetMaximum(qint32(
-        std::min<quint32>(Config->TotalTime->Seconds(), std::numeric_limits<qint32>::max())));
+    FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
 
     for (size_t k = 0; k < FDigits.size(); ++k) {
-        FDigits[k] = new TBoxNumber(this);
+        FDigits[k] = new TBoxNumber(this, FLayout.Unit);
         FDigits[k]->move(FLayout.Digits[k].topLeft());
     }
     DrawColon(0);
@@ -120,9 +119,10 @@ void TWatchChrono::DrawColon(int colon)
 
 void TWatchChrono::ResetDigits()
 {
-    const bool countingDown = Config->TypeInc != 0;
+    const bool countingDown = FRun.Direction == TCountDirection::Down;
+    const std::array<quint8, 6> total = DigitsOf(FRun.Total);
     for (size_t k = 0; k < FDigits.size(); ++k)
-        FDigits[k]->SetCurrentNumber(countingDown ? Config->TotalTime->GetDigit(quint8(k)) : 0);
+        FDigits[k]->SetCurrentNumber(countingDown ? total[k] : 0);
 }
 
 bool TWatchChrono::WndProc(const TChronoMessage& message)

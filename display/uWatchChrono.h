@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uRunSettings.h"
+
 #include <QRect>
 #include <QWidget>
 #include <array>
@@ -10,11 +12,6 @@ class TChronoMessage;
 class TCustomGaugeEx;
 class TImage;
 class TScreenAwake;
-
-// Per screen size (640, 800, 1024, 1152, 1280 wide): the left margin of the first digit and the
-// height of the gauge, in pixels.
-inline constexpr std::array<qint32, 5> DigitLeftMargins{1, 2, 8, 20, 4};
-inline constexpr std::array<quint8, 5> GaugeHeights{50, 63, 80, 90, 100};
 
 // The display window's geometry for one screen size. The window is in screen coordinates, its
 // children in window coordinates, the colons in the background's own coordinates.
@@ -46,8 +43,9 @@ class TWatchChrono : public QWidget
     Q_OBJECT
 
 public:
-    // Builds the window for Config's screen size, total time and direction; does not show it.
-    explicit TWatchChrono(QWidget* owner);
+    // Builds the window for a screen-size index and a run (its total and direction); does not
+    // show it.
+    TWatchChrono(QWidget* owner, int userScreenSize, const TRunSettings& run);
     ~TWatchChrono() override;
 
     TCustomGaugeEx* Gauge() const { return FGauge; }
@@ -68,6 +66,7 @@ private:
     void DrawColon(int colon);
 
     TWatchLayout FLayout;
+    TRunSettings FRun;
     TImage* FBackground = nullptr;
     TCustomGaugeEx* FGauge = nullptr;
     std::array<TBoxNumber*, 6> FDigits{};

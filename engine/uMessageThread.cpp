@@ -1,11 +1,6 @@
 #include "uMessageThread.h"
 
 #include "uChronoMessages.h"
-#include "uChronoType.h"
-#include "uConfig.h"
-#include "uVarduleError.h"
-
-using namespace Qt::StringLiterals;
 
 void TChronoBatch::Add(QObject* receiver, int message, quintptr wParam, qintptr lParam)
 {
@@ -13,11 +8,12 @@ void TChronoBatch::Add(QObject* receiver, int message, quintptr wParam, qintptr 
         Posts[static_cast<std::size_t>(Count++)] = {receiver, message, wParam, lParam};
 }
 
-std::array<quint8, 3> InitialSentTens(qint32 typeInc, const TTimeVardule& total)
+std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total)
 {
-    if (typeInc == 0)
+    if (direction == TCountDirection::Up)
         return {0, 0, 0};
-    return {total.GetDigit(0), total.GetDigit(2), total.GetDigit(4)};
+    const std::array<quint8, 6> digits = DigitsOf(total);
+    return {digits[0], digits[2], digits[4]};
 }
 
 TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
@@ -46,44 +42,24 @@ TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTe
     return batch;
 }
 
-TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow)
-    : FBarWindow(barWindow), FDisplayWindow(displayWindow)
+TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run)
+    : FBarWindow(barWindow), FDisplayWindow(displayWindow),
+      FSentTens(InitialSentTens(run.Direction, run.Total))
 {
-    if (Config == nullptr)
-        throw EVarduleError(
-            u"uThreadContainer.TMessageThread.Create: la configuration n'existe pas"_s);
-    FSentTens = InitialSentTens(Config->TypeInc, *Config->TotalTime);
-    FWorker.Start([this] { Execute(); }, TThreadPriority::TimeCritical);
+    Start(TThreadPriority::TimeCritical);
 }
 
-TMessageThread::~TMessageThread() = default;
+TMessageThread::~TMessageThread()
+{
+    Join();
+}
 
 void TMessageThread::AttachSnapshot(const TChronoSnapshot& snapshot)
 {
     FSnapshot = &snapshot;
 }
 
-void TMessageThread::Resume()
-{
-    FWorker.Resume();
-}
-
-void TMessageThread::WaitParked()
-{
-    FWorker.WaitParked();
-}
-
-void TMessageThread::Terminate()
-{
-    FWorker.Terminate();
-}
-
-bool TMessageThread::WaitFor(std::chrono::milliseconds limit)
-{
-    return FWorker.WaitFor(limit);
-}
-
-void TMessageThread::Execute()
+void TMessageThread::Step()
 {
     if (FSnapshot == nullptr)
         return;

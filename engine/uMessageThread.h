@@ -1,13 +1,13 @@
 #pragma once
 
 #include "uChronoSnapshot.h"
-#include "uEngineThread.h"
+#include "uRunSettings.h"
+#include "uWorkerThread.h"
 
 #include <array>
 #include <chrono>
 
 class QObject;
-class TTimeVardule;
 
 // One message of a batch: its destination, number and parameters.
 struct TChronoPost
@@ -32,39 +32,32 @@ struct TChronoBatch
 };
 
 // The tens digits (hours, minutes, seconds) on a display just reset for a run: zeros counting
-// up (typeInc 0), the total's tens digits counting down.
-std::array<quint8, 3> InitialSentTens(qint32 typeInc, const TTimeVardule& total);
+// up, the total's tens digits counting down.
+std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total);
 
 // The batch for one tick. sentTens holds the tens digits the display shows and is brought up
 // to date with the tens digits the batch posts.
 TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
                           QObject* barWindow, QObject* displayWindow);
 
-// The notifier of the tick engine: each wake posts the batch of the engine's latest snapshot,
-// the progress and digits to the display window, the sound and end requests to the run bar.
-class TMessageThread
+// The notifier of the tick engine: each wake (Resume) posts the batch of the engine's latest
+// snapshot, the progress and digits to the display window, the sound and end requests to the
+// run bar.
+class TMessageThread final : public TParkedWorker
 {
 public:
-    // Reads the direction and the total from Config for its tens cache.
-    TMessageThread(QObject* barWindow, QObject* displayWindow);
-    ~TMessageThread();
-    TMessageThread(const TMessageThread&) = delete;
-    TMessageThread& operator=(const TMessageThread&) = delete;
+    // The run's direction and total set the tens the display starts with.
+    TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run);
+    ~TMessageThread() override;
 
     // The snapshot the batches are made of; given once, before the first wake.
     void AttachSnapshot(const TChronoSnapshot& snapshot);
 
-    void Resume(); // posts one batch
-    void WaitParked();
-    void Terminate();
-    bool WaitFor(std::chrono::milliseconds limit);
-
 private:
-    void Execute();
+    void Step() override;
 
     const TChronoSnapshot* FSnapshot = nullptr;
     QObject* FBarWindow = nullptr;
     QObject* FDisplayWindow = nullptr;
     std::array<quint8, 3> FSentTens{};
-    TParkedWorker FWorker; // last: joined before the fields above go
 };

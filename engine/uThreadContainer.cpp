@@ -11,24 +11,19 @@ TPacing TPacing::Scaled(int divisor)
     return {real.PassLength / d, real.CopyAt / d, real.NotifyAt / d};
 }
 
-TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TPacing& pacing)
-    : FTimeThread(std::make_unique<TTimeThread>()), FBarWindow(barWindow),
-      FDisplayWindow(displayWindow),
-      FMessageThread(std::make_unique<TMessageThread>(barWindow, displayWindow)), FPacing(pacing)
+TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run,
+                         const TPacing& pacing)
+    : FTimeThread(std::make_unique<TTimeThread>(run)),
+      FMessageThread(std::make_unique<TMessageThread>(barWindow, displayWindow, run)),
+      FPacing(pacing)
 {
     FMessageThread->AttachSnapshot(FSnapshot);
-    FThread = std::thread(&TMainThread::Execute, this);
+    Start(TThreadPriority::TimeCritical);
 }
 
 TMainThread::~TMainThread()
 {
-    {
-        const std::lock_guard lock(FLock);
-        FQuit = true;
-    }
-    FChanged.notify_all();
-    if (FThread.joinable())
-        FThread.join();
+    Join();
     FTimeThread.reset();
     FMessageThread.reset();
 }
@@ -61,31 +56,15 @@ void TMainThread::Suspend()
     FChanged.notify_all();
 }
 
-void TMainThread::Terminate()
-{
-    {
-        const std::lock_guard lock(FLock);
-        FStopRequested = true;
-    }
-    FChanged.notify_all();
-}
-
-bool TMainThread::WaitFor(std::chrono::milliseconds limit)
-{
-    std::unique_lock lock(FLock);
-    return FChanged.wait_for(lock, limit, [this] { return FEnded; });
-}
-
 bool TMainThread::Suspended() const
 {
     const std::lock_guard lock(FLock);
     return FPaused;
 }
 
-bool TMainThread::Terminated() const
+void TMainThread::SetBeepActive(bool value)
 {
-    const std::lock_guard lock(FLock);
-    return FStopRequested;
+    FTimeThread->SetBeepActive(value);
 }
 
 bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
@@ -109,11 +88,9 @@ bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
     }
 }
 
-void TMainThread::Execute()
+void TMainThread::Body()
 {
-    ApplyThreadPriority(TThreadPriority::TimeCritical);
     // The counting worker stays parked until the first pass wakes it.
-    FTimeThread->ClearFinished();
     for (qint64 pass = 0;; ++pass) {
         {
             // A paused engine stands still where it is: it reads its stop request only once it
@@ -144,9 +121,4 @@ void TMainThread::Execute()
         if (tick.Finished)
             Terminate();
     }
-    {
-        const std::lock_guard lock(FLock);
-        FEnded = true;
-    }
-    FChanged.notify_all();
 }

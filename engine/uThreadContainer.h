@@ -2,13 +2,12 @@
 
 #include "uChronoSnapshot.h"
 #include "uMessageThread.h"
+#include "uRunSettings.h"
 #include "uTimeThread.h"
+#include "uWorkerThread.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 class QObject;
 
@@ -27,46 +26,38 @@ struct TPacing
 // The tick engine of one run: the pacing worker, which owns the counting worker and the
 // notifier. Passes are paced by deadlines on the monotonic clock, so a run does not drift;
 // a pause freezes the running time and Resume continues the pass where it stopped.
-class TMainThread
+class TMainThread final : public TWorkerThread
 {
 public:
-    // Builds the engine parked; reads the run's settings from Config. The two windows receive
-    // the posted messages and must outlive the engine.
-    TMainThread(QObject* barWindow, QObject* displayWindow, const TPacing& pacing = {});
+    // Builds the engine parked for the run. The two windows receive the posted messages and
+    // must outlive the engine.
+    TMainThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run,
+                const TPacing& pacing = {});
     // Joins every thread: the engine posts nothing once destroyed, whatever its state.
-    ~TMainThread();
-    TMainThread(const TMainThread&) = delete;
-    TMainThread& operator=(const TMainThread&) = delete;
+    ~TMainThread() override;
 
-    void Resume();    // starts the run, or continues it after a pause
-    void Suspend();   // pauses the run
-    void Terminate(); // ends the run after the pass being made
-    // Waits at most limit for the pacing worker to end; true when it has.
-    bool WaitFor(std::chrono::milliseconds limit);
+    void Resume();  // starts the run, or continues it after a pause
+    void Suspend(); // pauses the run
+    // Terminate ends the run after the pass being made; WaitFor waits for the pacing worker.
+
+    // Switches the intermediate beeps on or off; from the next tick on.
+    void SetBeepActive(bool value);
 
     bool Suspended() const;
-    bool Terminated() const;
 
 private:
-    void Execute();
+    void Body() override;
     // Waits until the running time reaches target; false when the engine is being destroyed.
     bool WaitUntilRunning(std::chrono::nanoseconds target);
 
-    std::unique_ptr<TTimeThread> FTimeThread;
-    QObject* FBarWindow = nullptr;
-    QObject* FDisplayWindow = nullptr;
     TChronoSnapshot FSnapshot;
+    std::unique_ptr<TTimeThread> FTimeThread;
     std::unique_ptr<TMessageThread> FMessageThread;
     TPacing FPacing;
 
-    mutable std::mutex FLock;
-    std::condition_variable FChanged;
+    // Guarded by FLock.
     bool FStarted = false;
     bool FPaused = false;
-    bool FStopRequested = false;
-    bool FQuit = false;
-    bool FEnded = false;
     std::chrono::steady_clock::time_point FBase;     // where running time 0 lies
     std::chrono::steady_clock::time_point FPausedAt; // when the running time froze
-    std::thread FThread;
 };

@@ -1,10 +1,5 @@
 #include "uTimeThread.h"
 
-#include "uConfig.h"
-#include "uVarduleError.h"
-
-using namespace Qt::StringLiterals;
-
 namespace {
 constexpr quint32 SecondsPerMinute = 60;
 constexpr quint32 SecondsPerHour = 3600;
@@ -12,46 +7,18 @@ constexpr quint32 SecondsPerHour = 3600;
 constexpr quint32 HoursShown = 100;
 } // namespace
 
-TTimeThread::TTimeThread()
+TTimeThread::TTimeThread(const TRunSettings& run)
+    : FStep(run.Direction == TCountDirection::Down ? -1 : 1), FInterval(run.Interval),
+      FCurrent(run.Direction == TCountDirection::Down ? run.Total : 0), FTotal(run.Total),
+      FBeepActive(run.BeepActive)
 {
-    if (Config == nullptr)
-        throw EVarduleError(
-            u"uThreadContainer.TTimeThread.Create: la configuration n'existe pas"_s);
-    FInterval = Config->InterBeepTime->Seconds();
-    SetElapsed(0);
-    FTotal = Config->TotalTime->Seconds();
-    FBeepActive = &Config->BeepActive;
-    if (Config->TypeInc != 0) {
-        FStep = -1;
-        FCurrent = FTotal;
-    } else {
-        FStep = 1;
-        FCurrent = 0;
-    }
     SplitCurrent();
-    FWorker.Start([this] { Execute(); }, TThreadPriority::Highest);
+    Start(TThreadPriority::Highest);
 }
 
-TTimeThread::~TTimeThread() = default;
-
-void TTimeThread::Resume()
+TTimeThread::~TTimeThread()
 {
-    FWorker.Resume();
-}
-
-void TTimeThread::WaitParked()
-{
-    FWorker.WaitParked();
-}
-
-void TTimeThread::Terminate()
-{
-    FWorker.Terminate();
-}
-
-bool TTimeThread::WaitFor(std::chrono::milliseconds limit)
-{
-    return FWorker.WaitFor(limit);
+    Join();
 }
 
 void TTimeThread::NextTick()
@@ -77,21 +44,16 @@ void TTimeThread::SplitCurrent()
     FPartValues[0] = hours;
 }
 
-void TTimeThread::SetElapsed(quint32 value)
-{
-    FElapsed = value;
-}
-
 TTickResult TTimeThread::Results() const
 {
     return {FPartChanged, FPartValues, FBeepDue, FElapsed, FFinished};
 }
 
-void TTimeThread::Execute()
+void TTimeThread::Step()
 {
     NextTick();
     // An interval of 0 means no intermediate beep.
-    FBeepDue = FInterval != 0 && FElapsed % FInterval == 0 && FBeepActive->load();
+    FBeepDue = FInterval != 0 && FElapsed % FInterval == 0 && FBeepActive.load();
     // Counting up, the run ends when the total is reached (a total of 0: never); counting down,
     // when zero is shown.
     if ((FTotal != 0 && FElapsed == FTotal) || (FStep < 0 && FCurrent == 0))

@@ -99,9 +99,8 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     if (FInfo == nullptr)
         throw EVarduleError(u"uAboutBox.TAboutBox: aucune information de version"_s);
 
-    // The cursors go into the application's table at each opening.
+    // The mail cursor goes into the application's table at each opening.
     SetScreenCursor(crMail, CursorFromResource(u":/about/crMail.cursor"_s));
-    SetScreenCursor(crURL, CursorFromResource(u":/about/crURL.cursor"_s));
 
     // The box's own description replaces the plain window's.
     FUi->setupUi(this);
@@ -117,8 +116,8 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     FTitle = ApplicationTitle(FProgramFilePath);
     FCredit = CreditLine(*FInfo);
     FVersionText = VersionLine(*FInfo);
-    const QString mail = FInfo->GetInfo(11);
-    const QString url = FInfo->GetInfo(12);
+    const QString mail = FInfo->GetInfo(TInfoPreDef::eMail);
+    const QString url = FInfo->GetInfo(TInfoPreDef::URL);
     const bool hasMail = IsRegistered(mail);
     const bool hasUrl = IsRegistered(url);
 
@@ -304,11 +303,11 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
     return TSingleForm::eventFilter(watched, event);
 }
 
-void TInfoVersion::ShowAbout() const
+void ShowAbout(const TInfoVersion& info)
 {
     // The box is released by this caller once its showing ends, normally or by an error; it
     // never deletes itself under the caller's feet.
-    const auto box = std::make_unique<TAboutBox>(QApplication::activeWindow(), this);
+    const auto box = std::make_unique<TAboutBox>(QApplication::activeWindow(), &info);
     const auto release = qScopeGuard([&box] { box->ReleasePicture(); });
-    box->ShowInfo(Notes());
+    box->ShowInfo(info.Notes());
 }

@@ -19,9 +19,12 @@ namespace Ui {
 class TAboutBox;
 }
 
-// Numbers of the about box's cursors in the application's cursor table.
+// The number of the about box's mail cursor in the application's cursor table.
 inline constexpr int crMail = 51;
-inline constexpr int crURL = 52;
+
+// Shows the modal about box for the program of info, with its note lines; returns when it
+// closes.
+void ShowAbout(const TInfoVersion& info);
 
 // The modal "A propos..." box: title and version, the maker's credit and mail line, and a
 // read-only list with the description, "info.add", the notes and the host system.

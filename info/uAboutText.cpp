@@ -31,13 +31,14 @@ bool IsRegistered(const QString& info)
 
 QString CreditLine(const TInfoVersion& info)
 {
-    return u"Réalisation: %1"_s.arg(info.GetInfo(0));
+    return u"Réalisation: %1"_s.arg(info.GetInfo(TInfoPreDef::CompanyName));
 }
 
 QString VersionLine(const TInfoVersion& info)
 {
-    return u"Version %1.%2.%3 %4"_s.arg(info.GetInfo(13), info.GetInfo(14), info.GetInfo(15),
-                                        info.GetInfo(17));
+    return u"Version %1.%2.%3 %4"_s.arg(
+        info.GetInfo(TInfoPreDef::MajorVersion), info.GetInfo(TInfoPreDef::MinorVersion),
+        info.GetInfo(TInfoPreDef::Release), info.GetInfo(TInfoPreDef::BetaSuffix));
 }
 
 QStringList SystemLines(const TInfoOS& os)
@@ -52,7 +53,7 @@ QStringList SystemLines(const TInfoOS& os)
 QStringList AboutInfoLines(const TInfoVersion& info, const QStringList& additionalLines,
                            const QStringList& notes)
 {
-    QStringList lines{u"Description:"_s, info.GetInfo(9), QString()};
+    QStringList lines{u"Description:"_s, info.GetInfo(TInfoPreDef::Comments), QString()};
     if (!additionalLines.isEmpty())
         lines << u"Informations additionnelles:"_s << additionalLines << QString();
     if (!notes.isEmpty())
@@ -158,11 +159,13 @@ TMailMessage MailMessage(const TInfoVersion& info, const QString& applicationTit
                          const QString& exeName)
 {
     TMailMessage mail;
-    mail.Address = info.GetInfo(11);
-    mail.Subject = u"(%1 Version %2.%3%4)"_s.arg(applicationTitle, info.GetInfo(13),
-                                                 info.GetInfo(14), info.GetInfo(17));
+    mail.Address = info.GetInfo(TInfoPreDef::eMail);
+    mail.Subject = u"(%1 Version %2.%3%4)"_s.arg(
+        applicationTitle, info.GetInfo(TInfoPreDef::MajorVersion),
+        info.GetInfo(TInfoPreDef::MinorVersion), info.GetInfo(TInfoPreDef::BetaSuffix));
     mail.Body = u"Information concernant le programme (Ne pas effacer): "_s +
-                u"[ExeName:%1]/[FileVersion:%2]/[ProductVersion:%3]"_s.arg(exeName, info.GetInfo(2),
-                                                                           info.GetInfo(8));
+                u"[ExeName:%1]/[FileVersion:%2]/[ProductVersion:%3]"_s.arg(
+                    exeName, info.GetInfo(TInfoPreDef::FileVersion),
+                    info.GetInfo(TInfoPreDef::ProductVersion));
     return mail;
 }

@@ -29,10 +29,10 @@ TOSVersion TOSVersion::Current()
     return v;
 }
 
-TInfoOS::TInfoOS(const TInfoVersion* owner, const TOSVersion& version)
+TInfoOS::TInfoOS(const TOSVersion& version)
     : MinorVersion(version.MinorVersion), MajorVersion(version.MajorVersion),
       BuildNumber(version.BuildNumber), PlatformId(version.PlatformId),
-      ServicePack(version.ServicePack), FOwner(owner)
+      ServicePack(version.ServicePack)
 {}
 
 QString TInfoOS::MajorText() const

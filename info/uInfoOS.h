@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class TInfoVersion;
-
 // The host system's version as the system reports it.
 struct TOSVersion
 {
@@ -25,7 +23,7 @@ inline constexpr quint32 PlatformIdOther = 3;
 class TInfoOS
 {
 public:
-    explicit TInfoOS(const TInfoVersion* owner, const TOSVersion& version = TOSVersion::Current());
+    explicit TInfoOS(const TOSVersion& version = TOSVersion::Current());
 
     quint32 MinorVersion = 0;
     quint32 MajorVersion = 0;
@@ -36,7 +34,4 @@ public:
     QString MajorText() const;
     QString MinorText() const; // two digits at least: 0 gives "00"
     QString PlatformName() const;
-
-private:
-    const TInfoVersion* FOwner;
 };

@@ -8,7 +8,7 @@ const QString TInfoVersion::InfoNotRegistered = u"Info not registered"_s;
 
 TInfoVersion::TInfoVersion(const TVersionOwner* owner, const TVersionResource* resource,
                            const TOSVersion& os)
-    : FInfoOS(std::make_unique<TInfoOS>(this, os)), FOwner(owner)
+    : FInfoOS(std::make_unique<TInfoOS>(os)), FOwner(owner)
 {
     ReadVersionInfo(resource);
 }
@@ -61,13 +61,13 @@ QString TInfoVersion::GetInfo(quint8 index) const
 {
     if (index < StringCount)
         return StringAt(index);
-    switch (index) {
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-        return VersionPart(index - 12);
-    case 17:
+    switch (static_cast<TInfoPreDef>(index)) {
+    case TInfoPreDef::MajorVersion:
+    case TInfoPreDef::MinorVersion:
+    case TInfoPreDef::Release:
+    case TInfoPreDef::Build:
+        return VersionPart(index - StringCount + 1);
+    case TInfoPreDef::BetaSuffix:
         return FOwner != nullptr && FOwner->Beta() ? u"ß"_s : QString();
     default:
         return QString();

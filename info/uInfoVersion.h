@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <memory>
 
-// The version strings, by their index in the version resource's string table.
+// GetInfo's entries: the version strings, by their index in the version resource's string
+// table (0..12), then the file version's numbers and the pre-release suffix.
 enum class TInfoPreDef : quint8
 {
     CompanyName,
@@ -23,6 +24,11 @@ enum class TInfoPreDef : quint8
     BuildFlags,
     eMail,
     URL,
+    MajorVersion, // 13
+    MinorVersion,
+    Release,
+    Build,
+    BetaSuffix, // 17: "ß" for a pre-release, empty otherwise
 };
 
 // What the version information needs of its owner: the pre-release flag.
@@ -48,6 +54,7 @@ public:
 
     // 0..12 the strings, 13..16 the file version's numbers, 17 the pre-release suffix.
     QString GetInfo(quint8 index) const;
+    QString GetInfo(TInfoPreDef entry) const { return GetInfo(static_cast<quint8>(entry)); }
     QString VersionPart(int n) const;
 
     QStringList& Notes() { return FNotes; }
@@ -55,9 +62,6 @@ public:
     const TInfoOS& InfoOS() const { return *FInfoOS; }
 
     static QString KeyName(TInfoPreDef key);
-
-    // Shows the modal about box for this program with the note lines; returns when it closes.
-    void ShowAbout() const;
 
 private:
     void ReadVersionInfo(const TVersionResource* resource);

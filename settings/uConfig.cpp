@@ -1,5 +1,7 @@
 #include "uConfig.h"
 
+#include "uScreenSizes.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <algorithm>
@@ -8,11 +10,6 @@
 using namespace Qt::StringLiterals;
 
 TConfig* Config = nullptr;
-
-namespace {
-constexpr std::array<qint32, 5> ScreenWidths{640, 800, 1024, 1152, 1280};
-constexpr quint8 FallbackScreenSize = 1;
-} // namespace
 
 TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
 
@@ -33,8 +30,7 @@ void TConfig::Initialise()
     TypeInc = ChoiceInRange(TypeInc);
     TypeFinalSound = ChoiceInRange(TypeFinalSound);
     TypeBeepSound = ChoiceInRange(TypeBeepSound);
-    if (UserScreenSize > 4)
-        UserScreenSize = FallbackScreenSize;
+    UserScreenSize = quint8(ScreenSizeRow(UserScreenSize));
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
@@ -54,18 +50,12 @@ qint32 TConfig::ChoiceInRange(qint32 stored)
 
 qint32 TConfig::ScreenWidthOf(int userScreenSize)
 {
-    if (userScreenSize < 0 || userScreenSize >= int(ScreenWidths.size()))
-        return ScreenWidths[FallbackScreenSize];
-    return ScreenWidths[size_t(userScreenSize)];
+    return ScreenSizeAt(userScreenSize).Width;
 }
 
 quint8 TConfig::DefaultScreenSize(int screenWidth)
 {
-    for (size_t i = 0; i < ScreenWidths.size(); ++i) {
-        if (ScreenWidths[i] == screenWidth)
-            return quint8(i);
-    }
-    return FallbackScreenSize;
+    return quint8(ScreenSizeRow(ScreenSizeOfWidth(screenWidth)));
 }
 
 void TConfig::DefineFields()
@@ -90,15 +80,15 @@ void TConfig::DefineFields()
 
 void TConfig::SetTypeFinalSound(qint32 value)
 {
-    ChangeSoundType(TypeFinalSound, value, 0);
+    ChangeSoundType(TypeFinalSound, value, TSoundKind::Final);
 }
 
 void TConfig::SetTypeBeepSound(qint32 value)
 {
-    ChangeSoundType(TypeBeepSound, value, 1);
+    ChangeSoundType(TypeBeepSound, value, TSoundKind::Beep);
 }
 
-void TConfig::ChangeSoundType(qint32& type, qint32 value, qint32 kind)
+void TConfig::ChangeSoundType(qint32& type, qint32 value, TSoundKind kind)
 {
     if (value == type)
         return;
@@ -108,9 +98,19 @@ void TConfig::ChangeSoundType(qint32& type, qint32 value, qint32 kind)
         SelectSoundFile(kind);
 }
 
-void TConfig::SelectSoundFile(qint32 kind)
+qint32 TConfig::SoundType(TSoundKind kind) const
 {
-    const bool final = kind == 0;
+    return kind == TSoundKind::Final ? TypeFinalSound : TypeBeepSound;
+}
+
+const QString& TConfig::SoundPath(TSoundKind kind) const
+{
+    return kind == TSoundKind::Final ? FinalBeepPath : IntermediateBeepPath;
+}
+
+void TConfig::SelectSoundFile(TSoundKind kind)
+{
+    const bool final = kind == TSoundKind::Final;
     QString& target = final ? FinalBeepPath : IntermediateBeepPath;
     QFileDialog dialog(QApplication::activeWindow(),
                        u"Sélectionnez le fichier pour le "_s +

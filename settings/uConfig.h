@@ -6,6 +6,13 @@
 #include <atomic>
 #include <memory>
 
+// The two sounds of a run, by the numbers the options window tags its two buttons with.
+enum class TSoundKind : qint32
+{
+    Final = 0, // the final sound
+    Beep = 1,  // the intermediate beep
+};
+
 // Vardule's settings: the nine persisted values of the stopwatch, live while the program runs.
 class TConfig final : public TConfigAbstract
 {
@@ -13,23 +20,25 @@ public:
     TConfig();
     explicit TConfig(const TProgramEnvironment& environment);
 
-    // Read by the counting thread during a run while the run bar may switch it.
     std::atomic<bool> BeepActive{false};
-    qint32 TypeInc = 0; // 0 counts up, anything else counts down
+    qint32 TypeInc = 0; // 0 counts up, anything else counts down (see TCountDirection)
     QString FinalBeepPath;
     QString IntermediateBeepPath;
     std::unique_ptr<TTimeVardule> TotalTime;
     std::unique_ptr<TTimeVardule> InterBeepTime;
     qint32 TypeFinalSound = 0; // 0 the built-in sound, otherwise the file
     qint32 TypeBeepSound = 0;
-    quint8 UserScreenSize = 1; // 0..4: 640, 800, 1024, 1152, 1280 pixels wide
+    quint8 UserScreenSize = 1; // an index of ScreenSizes
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
     void SetTypeFinalSound(qint32 value);
     void SetTypeBeepSound(qint32 value);
-    // Asks for a WAV file: kind 0 the final sound, 1 the intermediate beep.
-    void SelectSoundFile(qint32 kind);
+    // Asks for the WAV file of a sound.
+    void SelectSoundFile(TSoundKind kind);
+    // The type (0 the built-in sound, otherwise the file) and the file of a sound.
+    qint32 SoundType(TSoundKind kind) const;
+    const QString& SoundPath(TSoundKind kind) const;
     qint32 ScreenWidth() const { return ScreenWidthOf(UserScreenSize); }
 
     void FreeConfig() override;
@@ -49,7 +58,7 @@ protected:
 
 private:
     void Initialise();
-    void ChangeSoundType(qint32& type, qint32 value, qint32 kind);
+    void ChangeSoundType(qint32& type, qint32 value, TSoundKind kind);
 
     int FPrimaryScreenWidth = 0;
 };

@@ -149,29 +149,32 @@ void TConfigAbstract::FreeConfig()
 
 QString TConfigAbstract::ProductMajorVersion() const
 {
-    const QString product = FVersionInfo->GetInfo(8);
+    const QString product = FVersionInfo->GetInfo(TInfoPreDef::ProductVersion);
     const qsizetype dot = product.indexOf(u'.');
     if (dot >= 0)
         return product.left(dot);
-    return FVersionInfo->GetInfo(13);
+    return FVersionInfo->GetInfo(TInfoPreDef::MajorVersion);
 }
 
-QString TConfigAbstract::AppCaption(quint8 kind) const
+QString TConfigAbstract::AppCaption(TAppCaption kind) const
 {
     switch (kind) {
-    case 0:
-        return u"%1 - Version %2.%3%4"_s.arg(FApplication.Title(), FVersionInfo->GetInfo(13),
-                                             FVersionInfo->GetInfo(14), FVersionInfo->GetInfo(17));
-    case 1:
-        return u"%1 %2.%3%4"_s.arg(FApplication.Title(), FVersionInfo->GetInfo(13),
-                                   FVersionInfo->GetInfo(14), FVersionInfo->GetInfo(17));
-    case 2:
+    case TAppCaption::TitleAndVersion:
+        return u"%1 - Version %2.%3%4"_s.arg(FApplication.Title(),
+                                             FVersionInfo->GetInfo(TInfoPreDef::MajorVersion),
+                                             FVersionInfo->GetInfo(TInfoPreDef::MinorVersion),
+                                             FVersionInfo->GetInfo(TInfoPreDef::BetaSuffix));
+    case TAppCaption::TitleVersion:
+        return u"%1 %2.%3%4"_s.arg(FApplication.Title(),
+                                   FVersionInfo->GetInfo(TInfoPreDef::MajorVersion),
+                                   FVersionInfo->GetInfo(TInfoPreDef::MinorVersion),
+                                   FVersionInfo->GetInfo(TInfoPreDef::BetaSuffix));
+    case TAppCaption::Title:
         return FApplication.Title();
-    case 3:
+    case TAppCaption::BaseName:
         return FApplication.BaseName();
-    default:
-        return QString();
     }
+    return QString();
 }
 
 QWidget* TConfigAbstract::TargetWindow(quint8 kind, QWidget* window, const char* operation) const

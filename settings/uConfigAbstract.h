@@ -15,6 +15,15 @@ class QWidget;
 
 inline const QString RegistryBase = QStringLiteral("Software\\Norvane");
 
+// The program's captions, by the numbers they have always had.
+enum class TAppCaption : quint8
+{
+    TitleAndVersion = 0, // "Vardule - Version 4.2"
+    TitleVersion = 1,    // "Vardule 4.2"
+    Title = 2,           // "Vardule"
+    BaseName = 3,        // the program's base name, "VARDULE"
+};
+
 // Base of a program's persistent settings: a descendant binds its members to fields; the store
 // alone loads them from the registry key (writing the defaults of absent values) and saves them.
 class TConfigAbstract : public TVersionOwner
@@ -34,11 +43,9 @@ public:
     virtual void FreeConfig();
 
     QString ProductMajorVersion() const;
-    // 0 "Vardule - Version 4.2", 1 "Vardule 4.2", 2 the title, 3 the program base name.
-    QString AppCaption(quint8 kind) const;
+    QString AppCaption(TAppCaption kind) const;
     void SetBeta(bool beta) { FBeta = beta; }
     bool Beta() const override { return FBeta; }
-    bool PerVersionKey() const { return FPerVersionKey; }
 
     // Gathers the saves made while it lives (SaveConfig, SaveWindowSetting) into one
     // replacement of the stored settings, made by Commit. Without Commit nothing of them is

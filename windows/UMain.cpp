@@ -1,5 +1,6 @@
 #include "UMain.h"
 
+#include "uAboutBox.h"
 #include "uConfig.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
@@ -58,7 +59,7 @@ TMain::TMain(QWidget* owner)
     ui->setupUi(this);
     setFixedSize(size());
     move(393, 123);
-    setWindowTitle(Config->AppCaption(2));
+    setWindowTitle(Config->AppCaption(TAppCaption::Title));
 
     FMainPopup = new QMenu(this);
     FMainPopup->setObjectName(u"MainPopup"_s);
@@ -217,7 +218,7 @@ void TMain::LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
 
 void TMain::FormShow()
 {
-    setWindowTitle(Config->AppCaption(1));
+    setWindowTitle(Config->AppCaption(TAppCaption::TitleVersion));
     LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *Config->TotalTime);
     LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
 }
@@ -304,5 +305,5 @@ void TMain::showOptionScreen()
 
 void TMain::showAboutBox()
 {
-    Config->VersionInfo().ShowAbout();
+    ShowAbout(Config->VersionInfo());
 }

@@ -28,6 +28,12 @@ constexpr int EndOfRunBoxGap = 8;
 
 } // namespace
 
+TRunSettings CurrentRunSettings()
+{
+    return {CountDirectionOf(Config->TypeInc), Config->TotalTime->Seconds(),
+            Config->InterBeepTime->Seconds(), Config->BeepActive};
+}
+
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen)
 {
     QPoint place(barFrame.left(), barFrame.bottom() + 1 + EndOfRunBoxGap);
@@ -54,12 +60,13 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
         owner->hide();
     }
 
-    FDisplay = new TWatchChrono(this);
+    const TRunSettings run = CurrentRunSettings();
+    FDisplay = new TWatchChrono(this, Config->UserScreenSize, run);
     ui->BtnPause->setEnabled(false);
     ui->TotalTime->setText(u"Temps Total: %1"_s.arg(Config->TotalTime->AsText()));
     ShowBeepTime();
     ui->BtnBeep->setChecked(Config->BeepActive);
-    FEngine = std::make_unique<TMainThread>(this, FDisplay, FPacing);
+    FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
     move(FDisplay->x(), FDisplay->y() + FDisplay->height());
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
@@ -112,6 +119,8 @@ void TNavigChrono::PauseChrono()
 void TNavigChrono::ChangeBeepConfig()
 {
     Config->SetBeepActive(ui->BtnBeep->isChecked());
+    if (FEngine)
+        FEngine->SetBeepActive(Config->BeepActive);
     ShowBeepTime();
 }
 
@@ -169,11 +178,11 @@ bool TNavigChrono::WndProc(const TChronoMessage& message)
         return true;
     case WM_CHRONO_BEEP:
         if (FEngine)
-            PlayBeepSound();
+            PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
         return true;
     case WM_CHRONO_FINALSOUND:
         if (FEngine)
-            PlayFinalSound();
+            PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
         return true;
     default:
         return false;
@@ -206,7 +215,7 @@ void TNavigChrono::EndOfRun()
         return;
     FEngine->WaitFor(EngineEndWait);
     FEngine.reset();
-    FEngine = std::make_unique<TMainThread>(this, FDisplay, FPacing);
+    FEngine = std::make_unique<TMainThread>(this, FDisplay, CurrentRunSettings(), FPacing);
     ui->BtnPause->setEnabled(false);
     ui->BtnRun->setEnabled(true);
     FDisplay->Gauge()->SetPosition(0);

@@ -19,6 +19,9 @@ class NavigChrono;
 // The beep panel's text while the beeps are off.
 inline const QString BeepOffText = QStringLiteral("Beep non activé");
 
+// The run as the settings have it now.
+TRunSettings CurrentRunSettings();
+
 // Where the end-of-run box opens (its frame's top-left corner): under the bar, or above it when
 // the screen has no room below; always on the screen. All in screen pixels, frames included.
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen);

@@ -1,6 +1,6 @@
 #include "uOptionsScreen.h"
 
-#include "uConfig.h"
+#include "uScreenSizes.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
 #include "uWaveFile.h"
@@ -17,8 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ScreenWidths[] = {640, 800, 1024, 1152, 1280};
-
 int PrimaryScreenWidth()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -27,19 +25,11 @@ int PrimaryScreenWidth()
 
 } // namespace
 
-int ScreenSizeIndex(int screenWidth)
-{
-    for (int i = 0; i < int(std::size(ScreenWidths)); ++i) {
-        if (ScreenWidths[i] == screenWidth)
-            return i;
-    }
-    return int(ScreenSizeNames.size()) - 1;
-}
-
 QString ScreenSizeHint(int screenWidth)
 {
+    const int size = ScreenSizeOfWidth(screenWidth);
     return u"Taille réelle de l'écran: %1 pixels"_s.arg(
-        ScreenSizeNames.at(size_t(ScreenSizeIndex(screenWidth))));
+        size < 0 ? UnknownScreenSizeName : ScreenSizes[size_t(size)].Name.toString());
 }
 
 QString SoundFileWarning(const QString& path, TWaveProblem problem)
@@ -96,8 +86,8 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
 
     {
         const QSignalBlocker programChoice(ui->SizeComboBox);
-        for (int i = 0; i < 5; ++i)
-            ui->SizeComboBox->addItem(ScreenSizeNames.at(size_t(i)));
+        for (const TScreenSize& size : ScreenSizes)
+            ui->SizeComboBox->addItem(size.Name.toString());
         ui->SizeComboBox->setCurrentIndex(Config->UserScreenSize);
     }
     ui->SizeComboBox->setToolTip(ScreenSizeHint(PrimaryScreenWidth()));
@@ -107,12 +97,12 @@ TOptionsScreen::~TOptionsScreen() = default;
 
 const QString& TOptionsScreen::CurrentPath() const
 {
-    return FSoundKind == 0 ? Config->FinalBeepPath : Config->IntermediateBeepPath;
+    return Config->SoundPath(FSoundKind);
 }
 
 void TOptionsScreen::SetCurrentType(int type)
 {
-    if (FSoundKind == 0)
+    if (FSoundKind == TSoundKind::Final)
         Config->SetTypeFinalSound(type);
     else
         Config->SetTypeBeepSound(type);
@@ -132,8 +122,9 @@ QWidget* TOptionsScreen::MessageParent()
 
 void TOptionsScreen::SelectSound(QObject* sender)
 {
-    FSoundKind = sender->property("Tag").toInt();
-    SelectType(FSoundKind == 0 ? Config->TypeFinalSound : Config->TypeBeepSound);
+    FSoundKind = sender->property("Tag").toInt() == qint32(TSoundKind::Beep) ? TSoundKind::Beep
+                                                                             : TSoundKind::Final;
+    SelectType(Config->SoundType(FSoundKind));
     ChangeTypeSound();
 }
 
@@ -180,13 +171,14 @@ void TOptionsScreen::WantSelectFile()
 
 void TOptionsScreen::ReadCurrentSound()
 {
-    if (FSoundKind == 0)
-        PlayFinalSound();
-    else if (FSoundKind == 1)
-        PlayBeepSound();
+    const qint32 type = Config->SoundType(FSoundKind);
+    if (FSoundKind == TSoundKind::Final)
+        PlayFinalSound(type, CurrentPath());
+    else
+        PlayBeepSound(type, CurrentPath());
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
-    if ((FSoundKind == 0 ? Config->TypeFinalSound : Config->TypeBeepSound) != 0) {
+    if (type != 0) {
         const QString warning = SoundFileWarning(CurrentPath(), CheckWaveFile(CurrentPath()));
         if (!warning.isEmpty())
             ShowWarning(warning);

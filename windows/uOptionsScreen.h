@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uConfig.h"
 #include "uWaveFile.h"
 
 #include <QDialog>
@@ -14,14 +15,9 @@ class OptionsScreen;
 // The names of the two sound types; the index is the value of TypeFinalSound and TypeBeepSound.
 inline const std::array<QString, 2> SoundTypeNames{QStringLiteral("Son interne"),
                                                    QStringLiteral("Son issu d'un fichier")};
-// The screen sizes offered, by UserScreenSize, and the name of a width that is none of them.
-inline const std::array<QString, 6> ScreenSizeNames{
-    QStringLiteral("640x480"),   QStringLiteral("800x600"),
-    QStringLiteral("1024x768"),  QStringLiteral("1152x864"),
-    QStringLiteral("1280x1024"), QStringLiteral("Erreur de mesure !!!")};
+// The name given to a screen width that is none of the sizes offered (ScreenSizes).
+inline const QString UnknownScreenSizeName = QStringLiteral("Erreur de mesure !!!");
 
-// The index in ScreenSizeNames of a screen this many pixels wide: 0..4, or 5 for another width.
-int ScreenSizeIndex(int screenWidth);
 // The size list's hint for a screen this many pixels wide.
 QString ScreenSizeHint(int screenWidth);
 
@@ -42,11 +38,11 @@ public:
     explicit TOptionsScreen(QWidget* owner);
     ~TOptionsScreen() override;
 
-    // The sound being edited: 0 the final sound, 1 the beep sound.
-    int SoundKind() const { return FSoundKind; }
+    // The sound being edited.
+    TSoundKind SoundKind() const { return FSoundKind; }
 
 public Q_SLOTS:
-    // The sender is one of the two radio buttons; its Tag is the sound to edit.
+    // The sender is one of the two radio buttons; its Tag is the sound to edit (TSoundKind).
     void SelectSound(QObject* sender);
     void ChangeTypeSound();
     void WantSelectFile();
@@ -72,5 +68,5 @@ private:
     QWidget* MessageParent();
 
     std::unique_ptr<Ui::OptionsScreen> ui;
-    int FSoundKind = 0;
+    TSoundKind FSoundKind = TSoundKind::Final;
 };

@@ -1,11 +1,10 @@
 // Feeds the display window an hour of ticks, one second's batch of messages at a time as the
 // engine posts them (progress, then the changed digits), at each screen size, and times the
 // handling of each batch on the user-interface thread against a repaint of the whole window.
-#include "TempConfig.h"
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
-#include "uConfig.h"
 #include "uGaugeEx.h"
+#include "uScreenSizes.h"
 #include "uWatchChrono.h"
 
 #include <QApplication>
@@ -75,8 +74,7 @@ void RepaintWhole(QWidget& window)
 // a whole repaint of the window at each tick.
 std::pair<TFigures, TFigures> RunHour(int size)
 {
-    Config->UserScreenSize = quint8(size);
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, size, {TCountDirection::Up, quint32(Ticks), 0, false});
     watch.show();
     while (!watch.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -104,10 +102,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
 
-    const TempConfig settings(1280); // a real Config in a private folder
-    Config->TypeInc = 0;
-    Config->TotalTime->SetSeconds(Ticks);
-
     std::printf("platform %s, %d ticks per size, times in microseconds\n",
                 qPrintable(QGuiApplication::platformName()), Ticks);
     std::printf("%-6s %14s %14s %16s %16s %8s\n", "width", "batch median", "batch largest",
@@ -115,7 +109,7 @@ int main(int argc, char** argv)
     RunHour(0); // warms up the fonts, the allocator and the platform's buffers
     for (int size = 0; size <= 4; ++size) {
         const auto [batch, repaint] = RunHour(size);
-        std::printf("%-6d %14.1f %14.1f %16.1f %16.1f %8.3f\n", TConfig::ScreenWidthOf(size),
+        std::printf("%-6d %14.1f %14.1f %16.1f %16.1f %8.3f\n", ScreenSizes[size_t(size)].Width,
                     batch.Median, batch.Largest, repaint.Median, repaint.Largest,
                     batch.Median / repaint.Median);
         std::fflush(stdout);

@@ -5,9 +5,7 @@
 // each run: median and largest lateness and the drift of the last batch of both, and the ratio
 // of the drifts.
 
-#include "TempConfig.h"
 #include "uChronoMessages.h"
-#include "uConfig.h"
 #include "uThreadContainer.h"
 
 #include <QCoreApplication>
@@ -133,11 +131,11 @@ void RunOnce(int seconds, bool loaded)
     QMetaObject::invokeMethod(
         &arrivals, [] { ApplyThreadPriority(TThreadPriority::TimeCritical); },
         Qt::BlockingQueuedConnection);
-    Config->TotalTime->SetSeconds(static_cast<quint32>(seconds));
+    const TRunSettings run{TCountDirection::Up, static_cast<quint32>(seconds), 0, false};
     std::vector<Clock::time_point> arrived;
     Clock::time_point start;
     {
-        TMainThread engine(&arrivals, &arrivals);
+        TMainThread engine(&arrivals, &arrivals, run);
         start = Clock::now();
         engine.Resume();
         arrived = arrivals.WaitFinished();
@@ -198,11 +196,6 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-
-    const TempConfig settings; // a real Config in a private folder
-    Config->TypeInc = 0;
-    Config->InterBeepTime->SetSeconds(0);
-    Config->BeepActive = false;
 
     std::printf("engine threads at raised priority: %s\n",
                 RaisedPriorityGranted() ? "yes" : "no (normal level)");

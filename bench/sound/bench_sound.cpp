@@ -35,6 +35,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The cues as the run bar plays them, from the settings.
+void PlayBeep()
+{
+    PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
+}
+
+void PlayFinal()
+{
+    PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
+}
+
 void Pump(double seconds)
 {
     const double until = SteadySeconds() + seconds;
@@ -198,19 +209,19 @@ int main(int argc, char** argv)
                 "sample)\n");
     Config->TypeBeepSound = 0;
     Config->TypeFinalSound = 0;
-    Requests(PlayBeepSound, 3, 0.7); // the sound server warms up
+    Requests(PlayBeep, 3, 0.7); // the sound server warms up
     TFigures all;
-    const TFigures builtInBeep = Requests(PlayBeepSound, 40, 0.7);
+    const TFigures builtInBeep = Requests(PlayBeep, 40, 0.7);
     builtInBeep.Print("PlayBeepSound, built-in, every 0.7 s", "delay");
-    const TFigures builtInFinal = Requests(PlayFinalSound, 10, 2.2);
+    const TFigures builtInFinal = Requests(PlayFinal, 10, 2.2);
     builtInFinal.Print("PlayFinalSound, built-in, every 2.2 s", "delay");
     Config->TypeBeepSound = 1;
     Config->IntermediateBeepPath = beepFile;
     Config->TypeFinalSound = 1;
     Config->FinalBeepPath = finalFile;
-    const TFigures fileBeep = Requests(PlayBeepSound, 40, 0.7);
+    const TFigures fileBeep = Requests(PlayBeep, 40, 0.7);
     fileBeep.Print("PlayBeepSound, WAV 24-bit stereo 48 kHz, every 0.7 s", "delay");
-    const TFigures fileFinal = Requests(PlayFinalSound, 10, 1.6);
+    const TFigures fileFinal = Requests(PlayFinal, 10, 1.6);
     fileFinal.Print("PlayFinalSound, WAV float 44.1 kHz, every 1.6 s", "delay");
     for (const TFigures* f : {&builtInBeep, &builtInFinal, &fileBeep, &fileFinal})
         all.Add(*f);
@@ -236,9 +247,9 @@ int main(int argc, char** argv)
 
     std::printf("\nHow long a call holds the calling thread\n");
     Config->TypeBeepSound = 0;
-    MeasureCall("PlayBeepSound, built-in", PlayBeepSound);
+    MeasureCall("PlayBeepSound, built-in", PlayBeep);
     Config->TypeBeepSound = 1;
-    MeasureCall("PlayBeepSound, WAV file", PlayBeepSound);
+    MeasureCall("PlayBeepSound, WAV file", PlayBeep);
 
     std::printf("\nMemory\n");
     const QString longFile = WriteFile(settings.Home().FilePath(u"long.wav"_s),
@@ -247,7 +258,7 @@ int main(int argc, char** argv)
     Config->TypeFinalSound = 1;
     const long before = ResidentKb();
     long most = before;
-    PlayFinalSound();
+    PlayFinal();
     for (int i = 0; i < 50; ++i) {
         Pump(0.1);
         most = std::max(most, ResidentKb());

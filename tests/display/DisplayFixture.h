@@ -1,26 +1,19 @@
 #pragma once
 
-#include "TempConfig.h"
+#include "uRunSettings.h"
 
 #include <QEvent>
 #include <QImage>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
-// A real Config over a settings file in a fresh temporary folder, for the life of the fixture.
-class TConfigFixture
+// The run a display is built for unless a test says otherwise: counting up to 5 minutes, as
+// fresh settings have it.
+inline TRunSettings DisplayRun(TCountDirection direction = TCountDirection::Up, quint32 total = 300)
 {
-public:
-    explicit TConfigFixture(int userScreenSize = 0)
-    {
-        Config->UserScreenSize = quint8(userScreenSize);
-    }
-
-private:
-    TempConfig FConfig;
-};
+    return {direction, total, 30, false};
+}
 
 // Counts the paint events a widget receives.
 class TPaintCounter : public QObject

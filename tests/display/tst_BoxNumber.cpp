@@ -57,8 +57,7 @@ void TBoxNumberTest::segments()
     QFETCH(int, screenSize);
     QFETCH(int, digit);
     QFETCH(QString, lit);
-    TConfigFixture fixture(screenSize);
-    TBoxNumber box(nullptr);
+    TBoxNumber box(nullptr, DigitUnitOf(screenSize));
     box.SetCurrentNumber(quint8(digit)); // a new box already shows 0
     QCOMPARE(box.CurrentNumber(), digit);
 
@@ -98,8 +97,7 @@ void TBoxNumberTest::sizes()
     QFETCH(QSize, box);
     QFETCH(QSize, horizontal);
     QFETCH(QSize, vertical);
-    TConfigFixture fixture(screenSize);
-    TBoxNumber number(nullptr);
+    TBoxNumber number(nullptr, DigitUnitOf(screenSize));
     QCOMPARE(number.size(), box);
     QCOMPARE(number.Segment().SegmentBitmap(TSegmentKind::Horizontal).size(), horizontal);
     QCOMPARE(number.Segment().SegmentBitmap(TSegmentKind::Vertical).size(), vertical);
@@ -115,8 +113,7 @@ void TBoxNumberTest::rejectsNonDigits_data()
 void TBoxNumberTest::rejectsNonDigits()
 {
     QFETCH(int, value);
-    TConfigFixture fixture;
-    TBoxNumber box(nullptr);
+    TBoxNumber box(nullptr, DigitUnitOf(0));
     box.SetCurrentNumber(4);
     const QImage before = box.grab().toImage();
     try {
@@ -133,8 +130,7 @@ void TBoxNumberTest::rejectsNonDigits()
 // A shown box redraws at once when its digit changes, and not at all when it does not.
 void TBoxNumberTest::drawsOnlyChanges()
 {
-    TConfigFixture fixture;
-    TBoxNumber box(nullptr);
+    TBoxNumber box(nullptr, DigitUnitOf(0));
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCoreApplication::processEvents();

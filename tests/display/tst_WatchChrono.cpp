@@ -77,8 +77,7 @@ void TWatchChronoTest::geometry()
     QFETCH(TLefts, boxLefts);
     QFETCH(TLefts, colons);
     QFETCH(QRect, gauge);
-    TConfigFixture fixture(screenSize);
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, screenSize, DisplayRun());
     QCOMPARE(watch.geometry(), QRect(QPoint(0, 0), window));
     QCOMPARE(watch.Background()->geometry(), background);
     QCOMPARE(watch.Gauge()->geometry(), gauge);
@@ -100,10 +99,9 @@ void TWatchChronoTest::picture_data()
 void TWatchChronoTest::picture()
 {
     QFETCH(int, screenSize);
-    TConfigFixture fixture(screenSize);
-    Config->TypeInc = 1;
-    Config->TotalTime->SetSeconds(8 * 3600 + 8 * 60 + 8); // every segment lit
-    TWatchChrono watch(nullptr);
+    // Every segment lit.
+    TWatchChrono watch(nullptr, screenSize,
+                       DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8));
     const QImage picture = watch.grab().toImage();
     const int u = screenSize == 0 ? 12 : 24;
     const int w = watch.width();
@@ -152,8 +150,7 @@ void TWatchChronoTest::picture()
 // The display is only looked at: no frame, above the others, no pointer, no focus, no input.
 void TWatchChronoTest::refusesInput()
 {
-    TConfigFixture fixture;
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, 0, DisplayRun());
     const Qt::WindowFlags flags = watch.windowFlags();
     QVERIFY(watch.isWindow());
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -183,10 +180,7 @@ void TWatchChronoTest::startPicture()
     QFETCH(int, typeInc);
     QFETCH(int, total);
     QFETCH(QString, shown);
-    TConfigFixture fixture;
-    Config->TypeInc = typeInc;
-    Config->TotalTime->SetSeconds(quint32(total));
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, 0, DisplayRun(CountDirectionOf(typeInc), quint32(total)));
     QCOMPARE(Shown(watch), shown);
     QCOMPARE(watch.Gauge()->Position(), 0);
     QCOMPARE(watch.Gauge()->Maximum(), total);
@@ -219,8 +213,7 @@ void TWatchChronoTest::digitMessages()
     QFETCH(int, index);
     QFETCH(qint64, value);
     QFETCH(QString, shown);
-    TConfigFixture fixture;
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, 0, DisplayRun());
     PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(qintptr(index)), qintptr(value));
     QCoreApplication::sendPostedEvents(&watch);
     QCOMPARE(Shown(watch), shown);
@@ -229,9 +222,7 @@ void TWatchChronoTest::digitMessages()
 // A progress message sets the gauge and draws it at once.
 void TWatchChronoTest::progressMessage()
 {
-    TConfigFixture fixture;
-    Config->TotalTime->SetSeconds(60);
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, 0, DisplayRun(TCountDirection::Up, 60));
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QCoreApplication::processEvents();
@@ -252,8 +243,7 @@ void TWatchChronoTest::progressMessage()
 // A digit above 9 raises the box's error; the box keeps its digit and later messages still work.
 void TWatchChronoTest::digitAboveNine()
 {
-    TConfigFixture fixture;
-    TWatchChrono watch(nullptr);
+    TWatchChrono watch(nullptr, 0, DisplayRun());
     QVERIFY_THROWS_EXCEPTION(EVarduleError, watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 10)));
     QCOMPARE(Shown(watch), u"000000"_s);
     QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 4)));

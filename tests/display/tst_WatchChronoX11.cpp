@@ -64,9 +64,6 @@ void TWatchChronoX11Test::shownOnTop()
 {
     QFETCH(int, screenSize);
     QFETCH(QSize, size);
-    TConfigFixture fixture(screenSize);
-    Config->TypeInc = 1;
-    Config->TotalTime->SetSeconds(1 * 3600 + 23 * 60 + 45);
 
     QWidget bar;
     bar.setWindowTitle(u"Barre"_s);
@@ -75,7 +72,8 @@ void TWatchChronoX11Test::shownOnTop()
     bar.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&bar));
 
-    TWatchChrono watch(&bar);
+    TWatchChrono watch(&bar, screenSize,
+                       DisplayRun(TCountDirection::Down, 1 * 3600 + 23 * 60 + 45));
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QTest::qWait(200);

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "TempConfig.h"
 #include "uChronoMessages.h"
+#include "uRunSettings.h"
 
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -15,21 +14,11 @@
 
 using namespace Qt::StringLiterals;
 
-// A Config over a settings file in a private folder, set for one run of the engine.
-class TEngineConfig
+// The settings of one run: typeInc as stored (0 counts up), the total and the interval in seconds.
+inline TRunSettings RunOf(qint32 typeInc, quint32 total, quint32 interval, bool beeps)
 {
-public:
-    TEngineConfig(qint32 typeInc, quint32 total, quint32 interval, bool beeps)
-    {
-        Config->TypeInc = typeInc;
-        Config->TotalTime->SetSeconds(total);
-        Config->InterBeepTime->SetSeconds(interval);
-        Config->BeepActive = beeps;
-    }
-
-private:
-    TempConfig FConfig;
-};
+    return {CountDirectionOf(typeInc), total, interval, beeps};
+}
 
 // What the two windows received, in the order of delivery, as short texts ("progress 3",
 // "digit 5=2", "beep", "final sound", "finished"); a message at the wrong window or with

@@ -65,8 +65,8 @@ void TestEngineWorkers::ticksSplitTheCount()
     QFETCH(TParts, values);
     QFETCH(TFlags, changed);
 
-    TEngineConfig config(typeInc, total, 0, false);
-    TTimeThread worker;
+    const TRunSettings run = RunOf(typeInc, total, 0, false);
+    TTimeThread worker(run);
     for (quint32 i = 0; i < ticks; ++i)
         worker.NextTick();
     QCOMPARE(worker.Current(), current);
@@ -79,9 +79,8 @@ void TestEngineWorkers::ticksSplitTheCount()
 // Wakes given faster than the worker serves them are all served, one tick each.
 void TestEngineWorkers::everyWakeMakesOneTick()
 {
-    TEngineConfig config(1, 10, 4, true);
-    TTimeThread worker;
-    worker.ClearFinished();
+    const TRunSettings run = RunOf(1, 10, 4, true);
+    TTimeThread worker(run);
     for (int i = 0; i < 8; ++i)
         worker.Resume();
     worker.WaitParked();
@@ -104,10 +103,10 @@ void TestEngineWorkers::everyWakeMakesOneTick()
 void TestEngineWorkers::everyWakeOfTheNotifierPostsOneBatch()
 {
     // Counting down from 00:10:00, the display starts with 1 as minutes tens.
-    TEngineConfig config(1, 600, 0, false);
+    const TRunSettings run = RunOf(1, 600, 0, false);
     TChronoLog log;
     TChronoSnapshot snapshot;
-    TMessageThread notifier(&log.Bar, &log.Display);
+    TMessageThread notifier(&log.Bar, &log.Display, run);
     notifier.AttachSnapshot(snapshot);
 
     snapshot.Store({{false, true, true}, {0, 9, 59}, true, 1, false});

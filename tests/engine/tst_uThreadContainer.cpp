@@ -114,9 +114,9 @@ void TestThreadContainer::wholeRun()
     QFETCH(bool, beeps);
     QFETCH(QStringList, expected);
 
-    TEngineConfig config(typeInc, total, interval, beeps);
+    const TRunSettings run = RunOf(typeInc, total, interval, beeps);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display, Fast);
+    TMainThread engine(&log.Bar, &log.Display, run, Fast);
     engine.Resume();
     QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
     QVERIFY(engine.WaitFor(5s));
@@ -174,10 +174,10 @@ void TestThreadContainer::batchOfTick()
     QFETCH(quint32, tick);
     QFETCH(QStringList, expected);
 
-    TEngineConfig config(typeInc, total, interval, true);
+    const TRunSettings run = RunOf(typeInc, total, interval, true);
     TChronoLog log;
     {
-        TMainThread engine(&log.Bar, &log.Display, Fast);
+        TMainThread engine(&log.Bar, &log.Display, run, Fast);
         engine.Resume();
         QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"progress "_s + QString::number(tick + 1)) ||
                                      log.Has(u"finished"_s),
@@ -204,9 +204,9 @@ void TestThreadContainer::displayFollowsTheCount()
     QFETCH(qint32, typeInc);
     QFETCH(quint32, total);
 
-    TEngineConfig config(typeInc, total, 0, false);
+    const TRunSettings run = RunOf(typeInc, total, 0, false);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display, Fast);
+    TMainThread engine(&log.Bar, &log.Display, run, Fast);
     engine.Resume();
     QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
     QVERIFY(engine.WaitFor(5s));
@@ -252,14 +252,14 @@ void TestThreadContainer::beepsSwitchedDuringRun()
     QFETCH(bool, beepsAtStart);
     QFETCH(QList<quint32>, beepTicks);
 
-    TEngineConfig config(0, 12, 3, beepsAtStart);
+    const TRunSettings run = RunOf(0, 12, 3, beepsAtStart);
     TChronoLog log;
+    // 50 ms passes: the switch has two passes to reach the counting worker before tick 6.
+    TMainThread engine(&log.Bar, &log.Display, run, TPacing::Scaled(20));
     log.OnEntry = [&](const TChronoLog::TEntry& entry) {
         if (entry.Text == u"progress 3"_s)
-            Config->SetBeepActive(!beepsAtStart);
+            engine.SetBeepActive(!beepsAtStart);
     };
-    // 50 ms passes: the switch has two passes to reach the counting worker before tick 6.
-    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(20));
     engine.Resume();
     QVERIFY(log.RunUntil(u"finished"_s, LongWait));
 
@@ -272,10 +272,10 @@ void TestThreadContainer::beepsSwitchedDuringRun()
 
 void TestThreadContainer::pausesPostNothingAndKeepTheRun()
 {
-    TEngineConfig config(1, 3, 1, true);
+    const TRunSettings run = RunOf(1, 3, 1, true);
     TChronoLog log;
     // 100 ms passes: a pause of 300 ms would let three batches through if it did not hold.
-    TMainThread engine(&log.Bar, &log.Display, TPacing::Scaled(10));
+    TMainThread engine(&log.Bar, &log.Display, run, TPacing::Scaled(10));
 
     // Paused at once after Run: tick 1 is made, but nothing reaches the windows.
     engine.Resume();
@@ -345,9 +345,9 @@ void TestThreadContainer::destructionPostsNothingMore()
     QFETCH(Setup, setup);
     QFETCH(bool, ended);
 
-    TEngineConfig config(0, total, 1, true);
+    const TRunSettings run = RunOf(0, total, 1, true);
     TChronoLog log;
-    auto engine = std::make_unique<TMainThread>(&log.Bar, &log.Display, TPacing::Scaled(1000));
+    auto engine = std::make_unique<TMainThread>(&log.Bar, &log.Display, run, TPacing::Scaled(1000));
     setup(*engine, log);
     QCOMPARE(engine->WaitFor(ended ? 5000ms : 20ms), ended);
     engine.reset();
@@ -365,9 +365,9 @@ void TestThreadContainer::destructionPostsNothingMore()
 // At the real pacing a batch reaches the windows 999 ms into its pass, passes a second apart.
 void TestThreadContainer::realPacingSpacesBatchesBySeconds()
 {
-    TEngineConfig config(0, 2, 0, false);
+    const TRunSettings settings = RunOf(0, 2, 0, false);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display);
+    TMainThread engine(&log.Bar, &log.Display, settings);
     const auto run = TChronoLog::Clock::now();
     engine.Resume();
     QVERIFY(log.RunUntil(u"finished"_s, 10000));
@@ -388,9 +388,9 @@ void TestThreadContainer::realPacingSpacesBatchesBySeconds()
 // comes when the rest of the pass has run.
 void TestThreadContainer::realPacingPauseContinuesThePass()
 {
-    TEngineConfig config(1, 1, 0, false);
+    const TRunSettings settings = RunOf(1, 1, 0, false);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display);
+    TMainThread engine(&log.Bar, &log.Display, settings);
     const auto run = TChronoLog::Clock::now();
     engine.Resume();
     QTest::qWait(600);

@@ -520,9 +520,9 @@ void TestAboutBox::cursors()
         TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     }
 
-    for (const int index : {crMail, crURL}) {
-        QVERIFY(HasScreenCursor(index));
-        const QCursor cursor = ScreenCursor(index);
+    {
+        QVERIFY(HasScreenCursor(crMail));
+        const QCursor cursor = ScreenCursor(crMail);
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.hotSpot(), QPoint(0, 0));
         const QImage bits = cursor.bitmap().toImage();
@@ -544,8 +544,6 @@ void TestAboutBox::cursors()
         QVERIFY(white > 40);
         QVERIFY(clear > 300);
     }
-    // The two are different pictures.
-    QVERIFY(ScreenCursor(crMail).bitmap().toImage() != ScreenCursor(crURL).bitmap().toImage());
     // The mail cursor points from its top-left corner: the arrow's tip.
     QCOMPARE(ScreenCursor(crMail).mask().toImage().pixelIndex(0, 0), 1);
 }
@@ -646,7 +644,7 @@ void TestAboutBox::showAbout()
         lines = box->InfoMemo->toPlainText().split(u'\n');
         box->OkButton->click();
     });
-    data.info->ShowAbout();
+    ShowAbout(*data.info);
     QVERIFY(lines.size() > ConfigNotes.size());
     QCOMPARE(lines.mid(3, ConfigNotes.size()), ConfigNotes);
     // The box is gone once ShowAbout returns: cleanup() checks for leftovers.
@@ -657,7 +655,7 @@ void TestAboutBox::showAboutWithoutVersionData()
     // No version data: the box cannot be built; the error reaches the caller, nothing stays
     // open and the busy cursor is gone.
     const TInfoVersion info(nullptr, nullptr, TAboutFixture::WindowsNT());
-    QVERIFY_THROWS_EXCEPTION(EVarduleError, info.ShowAbout());
+    QVERIFY_THROWS_EXCEPTION(EVarduleError, ShowAbout(info));
 }
 
 QTEST_MAIN(TestAboutBox)

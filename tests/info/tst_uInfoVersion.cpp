@@ -141,7 +141,7 @@ void TestInfoVersion::systemTexts()
 {
     QFETCH(quint32, minor);
     QFETCH(quint32, platform);
-    const TInfoOS os(nullptr, TOSVersion{6, minor, 17, platform, QString()});
+    const TInfoOS os(TOSVersion{6, minor, 17, platform, QString()});
     QCOMPARE(os.MajorText(), u"6"_s);
     QTEST(os.MinorText(), "minorText");
     QTEST(os.PlatformName(), "platformName");
@@ -153,7 +153,7 @@ void TestInfoVersion::thisHostIsDescribed()
 #ifdef Q_OS_WIN
     QCOMPARE(v.PlatformId, 2u);
 #else
-    const TInfoOS os(nullptr, v);
+    const TInfoOS os(v);
     QCOMPARE(os.PlatformName(), u"Indéterminé"_s);
     QVERIFY(QSysInfo::kernelVersion().startsWith(os.MajorText() + u'.'));
     QVERIFY(!v.ServicePack.isEmpty());

@@ -211,12 +211,12 @@ void TestConfigAbstract::captions()
 {
     const TempConfigHome home;
     TSampleConfig c(home.Environment(u"VARDULE.EXE"_s));
-    QCOMPARE(c.AppCaption(0), u"Vardule - Version 4.2"_s);
-    QCOMPARE(c.AppCaption(1), u"Vardule 4.2"_s);
-    QCOMPARE(c.AppCaption(2), u"Vardule"_s);
-    QCOMPARE(c.AppCaption(3), u"VARDULE"_s);
+    QCOMPARE(c.AppCaption(TAppCaption::TitleAndVersion), u"Vardule - Version 4.2"_s);
+    QCOMPARE(c.AppCaption(TAppCaption::TitleVersion), u"Vardule 4.2"_s);
+    QCOMPARE(c.AppCaption(TAppCaption::Title), u"Vardule"_s);
+    QCOMPARE(c.AppCaption(TAppCaption::BaseName), u"VARDULE"_s);
     c.SetBeta(true);
-    QCOMPARE(c.AppCaption(1), u"Vardule 4.2ß"_s);
+    QCOMPARE(c.AppCaption(TAppCaption::TitleVersion), u"Vardule 4.2ß"_s);
     QCOMPARE(c.VersionInfo().GetInfo(17), u"ß"_s);
 }
 

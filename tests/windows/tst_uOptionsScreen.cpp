@@ -79,7 +79,7 @@ void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
     QCOMPARE(options.windowTitle(), u"Vardule 4.2 - Ecran d'options"_s);
     QCOMPARE(options.pos(), QPoint(50, 100 + main.frameGeometry().height() + 4));
     QCOMPARE(options.size(), QSize(287, 112));
-    QCOMPARE(options.SoundKind(), 0);
+    QCOMPARE(options.SoundKind(), TSoundKind::Final);
     QVERIFY(Control<QRadioButton>(options, u"rdBtnFinalSound"_s)->isChecked());
 }
 
@@ -128,7 +128,7 @@ void TestOptionsScreen::cancelledPickerFallsBackSilently()
     TOptionsScreen options(nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
-    QCOMPARE(options.SoundKind(), 1);
+    QCOMPARE(options.SoundKind(), TSoundKind::Beep);
 
     int typeWhilePicking = -1;
     QString pickerTitle;

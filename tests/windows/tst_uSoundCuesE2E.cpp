@@ -158,7 +158,7 @@ void TestSoundCuesE2E::playButtonPressedThirtyTimes()
     TOptionsScreen options(nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
-    QCOMPARE(options.SoundKind(), 1);
+    QCOMPARE(options.SoundKind(), TSoundKind::Beep);
     auto* play = Control<QPushButton>(options, u"BtnPlaySound"_s);
 
     TCueRecorder recorder;

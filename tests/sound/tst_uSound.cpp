@@ -2,8 +2,6 @@
 // choice of what a cue plays, and the fallback to the warning sound.
 
 #include "CueRecording.h"
-#include "TempConfig.h"
-#include "uConfig.h"
 #include "uCueStream.h"
 #include "uSound.h"
 #include "uSoundCue.h"
@@ -16,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
@@ -146,23 +145,23 @@ private slots:
 private:
     QString WriteFile(const QString& name, const QByteArray& bytes);
 
-    std::unique_ptr<TempConfig> FConfig;
+    std::unique_ptr<QTemporaryDir> FDir; // the test's sound files
 };
 
 void TestSound::init()
 {
-    FConfig = std::make_unique<TempConfig>();
+    FDir = std::make_unique<QTemporaryDir>();
 }
 
 void TestSound::cleanup()
 {
     SoundPlayer().Stop();
-    FConfig.reset();
+    FDir.reset();
 }
 
 QString TestSound::WriteFile(const QString& name, const QByteArray& bytes)
 {
-    const QString path = FConfig->Home().FilePath(name);
+    const QString path = FDir->filePath(name);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture");
@@ -453,19 +452,13 @@ void TestSound::chosenCue()
     WriteFile(u"good.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
     WriteFile(u"notes.txt"_s, "RIFF? non.\n");
     WriteFile(u"mp3.wav"_s, Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + Chunk("data", Samples8)));
-    QVERIFY(QDir(FConfig->Home().Path()).mkdir(u"folder.wav"_s));
-    QCOMPARE(::mkfifo(QFile::encodeName(FConfig->Home().FilePath(u"pipe.wav"_s)).constData(), 0600),
-             0);
+    QVERIFY(QDir(FDir->path()).mkdir(u"folder.wav"_s));
+    QCOMPARE(::mkfifo(QFile::encodeName(FDir->filePath(u"pipe.wav"_s)).constData(), 0600), 0);
     WriteFile(u"deep.wav"_s, ToneWave({1, 2, 96000, 24}, 440, 0.1));
-    const QString path = file.isEmpty() ? QString() : FConfig->Home().FilePath(file);
+    const QString path = file.isEmpty() ? QString() : FDir->filePath(file);
 
-    // The other cue's settings point elsewhere, so a mix-up shows.
-    Config->TypeFinalSound = beep ? 1 - qMin(type, 1) : type;
-    Config->FinalBeepPath = beep ? FConfig->Home().FilePath(u"other.wav"_s) : path;
-    Config->TypeBeepSound = beep ? type : 1 - qMin(type, 1);
-    Config->IntermediateBeepPath = beep ? path : FConfig->Home().FilePath(u"other.wav"_s);
-
-    const TSoundCue cue = beep ? BeepSoundCue() : FinalSoundCue();
+    const TSoundCue cue =
+        ChooseSoundCue(type, path, beep ? TBuiltInSound::Beep : TBuiltInSound::Final);
     QCOMPARE(cue.Kind, kind);
     QCOMPARE(cue.Problem, problem);
     if (kind == TCueKind::BuiltIn)
@@ -568,13 +561,12 @@ void TestSound::streamOfAFileThatShrinks()
 
 void TestSound::warningInPlaceOfUnplayableFile()
 {
-    Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = FConfig->Home().FilePath(u"gone.wav"_s);
+    const QString gone = FDir->filePath(u"gone.wav"_s);
     QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
-    PlayFinalSound();
+    PlayFinalSound(1, gone);
     QTRY_COMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
-    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, Config->FinalBeepPath);
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, gone);
 }
 
 void TestSound::hostileFileGivesTheWarning_data()
@@ -644,7 +636,7 @@ void TestSound::onlyOnTheInterfaceThread()
     bool thrown = false;
     std::thread worker([&] {
         try {
-            PlayBeepSound();
+            PlayBeepSound(0, QString());
         } catch (const EVarduleError& e) {
             thrown = e.Message().startsWith(u"uSound."_s);
         }

@@ -37,9 +37,5 @@ struct TSoundCue
 // at path, or the warning sound when that file is missing or cannot be played.
 TSoundCue ChooseSoundCue(qint32 type, const QString& path, TBuiltInSound builtIn);
 
-// The cues of a run, from the current settings of Config.
-TSoundCue FinalSoundCue();
-TSoundCue BeepSoundCue();
-
 Q_DECLARE_METATYPE(TBuiltInSound)
 Q_DECLARE_METATYPE(TSoundCue)

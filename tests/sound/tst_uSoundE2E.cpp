@@ -2,13 +2,12 @@
 // from the monitor of its null sink ("test"), the way scripts/test sets it up.
 
 #include "CueRecording.h"
-#include "TempConfig.h"
-#include "uConfig.h"
 #include "uSound.h"
 #include "uSoundOutput.h"
 #include "uSoundPlayer.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <functional>
@@ -91,7 +90,7 @@ private:
     // Records while the cue plays, for the given number of seconds.
     std::vector<double> Record(const std::function<void()>& play, int milliseconds);
 
-    std::unique_ptr<TempConfig> FConfig;
+    std::unique_ptr<QTemporaryDir> FDir; // the test's sound files
 };
 
 void TestSoundE2E::initTestCase()
@@ -105,13 +104,13 @@ void TestSoundE2E::initTestCase()
 
 void TestSoundE2E::init()
 {
-    FConfig = std::make_unique<TempConfig>();
+    FDir = std::make_unique<QTemporaryDir>();
 }
 
 void TestSoundE2E::cleanup()
 {
     SoundPlayer().Stop();
-    FConfig.reset();
+    FDir.reset();
 }
 
 std::vector<double> TestSoundE2E::Record(const std::function<void()>& play, int milliseconds)
@@ -126,7 +125,7 @@ std::vector<double> TestSoundE2E::Record(const std::function<void()>& play, int 
 
 void TestSoundE2E::finalSound()
 {
-    const auto samples = Record([] { PlayFinalSound(); }, 3000);
+    const auto samples = Record([] { PlayFinalSound(0, QString()); }, 3000);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "nothing heard");
     const QString what = Describe(h);
@@ -138,7 +137,7 @@ void TestSoundE2E::finalSound()
 
 void TestSoundE2E::beep()
 {
-    const auto samples = Record([] { PlayBeepSound(); }, 1500);
+    const auto samples = Record([] { PlayBeepSound(0, QString()); }, 1500);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "nothing heard");
     const QString what = Describe(h);
@@ -153,8 +152,8 @@ void TestSoundE2E::beepCutOffByFinalSound()
     // The last tick of a run that is a multiple of the beep interval.
     const auto samples = Record(
         [] {
-            PlayBeepSound();
-            PlayFinalSound();
+            PlayBeepSound(0, QString());
+            PlayFinalSound(0, QString());
         },
         3000);
     const THeard h = Hear(samples);
@@ -169,9 +168,9 @@ void TestSoundE2E::cueStartsOverWhenPlayedAgain()
 {
     const auto samples = Record(
         [] {
-            PlayBeepSound();
+            PlayBeepSound(0, QString());
             QTest::qWait(300);
-            PlayBeepSound();
+            PlayBeepSound(0, QString());
         },
         1500);
     const THeard h = Hear(samples);
@@ -190,7 +189,7 @@ void TestSoundE2E::longCueGoesOnAfterAStall()
 {
     // The thread that feeds a cue of 4 s is held up for longer than the sound queued at the
     // server: the server runs dry for a moment, and the cue goes on to its end.
-    const QString path = FConfig->Home().FilePath(u"long.wav"_s);
+    const QString path = FDir->filePath(u"long.wav"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ToneWave({1, 1, 44100, 16}, 440, 4.0));
@@ -231,15 +230,12 @@ void TestSoundE2E::everyLayoutPlayedWhole_data()
 void TestSoundE2E::everyLayoutPlayedWhole()
 {
     QFETCH(TWaveLayout, layout);
-    const QString path = FConfig->Home().FilePath(u"la.wav"_s);
+    const QString path = FDir->filePath(u"la.wav"_s);
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ToneWave(layout, 440, 0.5));
     file.close();
-    Config->TypeBeepSound = 1;
-    Config->IntermediateBeepPath = path;
-
-    const auto samples = Record([] { PlayBeepSound(); }, 1500);
+    const auto samples = Record([&path] { PlayBeepSound(1, path); }, 1500);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "nothing heard");
     const QString what = Describe(h);
@@ -269,22 +265,19 @@ void TestSoundE2E::unplayableFileGivesTheWarning_data()
 void TestSoundE2E::unplayableFileGivesTheWarning()
 {
     QFETCH(QByteArray, wav);
-    const QString path = FConfig->Home().FilePath(u"parti.wav"_s);
+    const QString path = FDir->filePath(u"parti.wav"_s);
     if (!wav.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(wav);
     }
-    Config->TypeFinalSound = 1;
-    Config->FinalBeepPath = path;
-    const auto samples = Record([] { PlayFinalSound(); }, 2000);
+    const auto samples = Record([&path] { PlayFinalSound(1, path); }, 2000);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "no warning sound heard");
     // The warning, not the file's tone nor the final sound that the settings no longer select.
     QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.3, 587.33) < 0.2, qPrintable(Describe(h)));
     // The player goes on with the next cue.
-    Config->TypeBeepSound = 0;
-    const THeard next = Hear(Record([] { PlayBeepSound(); }, 1000));
+    const THeard next = Hear(Record([] { PlayBeepSound(0, QString()); }, 1000));
     QVERIFY2(next.Onset >= 0, "the next cue is not heard");
 }
 

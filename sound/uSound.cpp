@@ -1,6 +1,5 @@
 #include "uSound.h"
 
-#include "uConfig.h"
 #include "uSoundPlayer.h"
 #include "uVarduleError.h"
 
@@ -40,14 +39,13 @@ void PreloadSoundCues()
     SoundPlayer();
 }
 
-// The settings are read here, on the user-interface thread that owns them; the file is looked
-// at and played on the sound thread.
-void PlayFinalSound()
+// The file is looked at and played on the sound thread.
+void PlayFinalSound(qint32 type, const QString& path)
 {
-    SoundPlayer().Play(Config->TypeFinalSound, Config->FinalBeepPath, TBuiltInSound::Final);
+    SoundPlayer().Play(type, path, TBuiltInSound::Final);
 }
 
-void PlayBeepSound()
+void PlayBeepSound(qint32 type, const QString& path)
 {
-    SoundPlayer().Play(Config->TypeBeepSound, Config->IntermediateBeepPath, TBuiltInSound::Beep);
+    SoundPlayer().Play(type, path, TBuiltInSound::Beep);
 }

@@ -1,7 +1,5 @@
 #include "uSoundCue.h"
 
-#include "uConfig.h"
-
 using namespace Qt::StringLiterals;
 
 QString BuiltInSoundPath(TBuiltInSound sound)
@@ -27,14 +25,4 @@ TSoundCue ChooseSoundCue(qint32 type, const QString& path, TBuiltInSound builtIn
     cue.Problem = CheckWaveFile(path);
     cue.Kind = cue.Problem == TWaveProblem::None ? TCueKind::File : TCueKind::Warning;
     return cue;
-}
-
-TSoundCue FinalSoundCue()
-{
-    return ChooseSoundCue(Config->TypeFinalSound, Config->FinalBeepPath, TBuiltInSound::Final);
-}
-
-TSoundCue BeepSoundCue()
-{
-    return ChooseSoundCue(Config->TypeBeepSound, Config->IntermediateBeepPath, TBuiltInSound::Beep);
 }

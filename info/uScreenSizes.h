@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QStringView>
+#include <array>
+
+// One screen size the display can be built for: the screen's width, the name the options window
+// offers, and the display's digit grid unit, first digit's left margin and gauge height, all in
+// pixels.
+struct TScreenSize
+{
+    qint32 Width;
+    QStringView Name;
+    qint32 DigitUnit;
+    qint32 LeftMargin;
+    qint32 GaugeHeight;
+};
+
+// The sizes by their stored index (UserScreenSize).
+inline constexpr std::array<TScreenSize, 5> ScreenSizes{{
+    {640, u"640x480", 12, 1, 50},
+    {800, u"800x600", 15, 2, 63},
+    {1024, u"1024x768", 19, 8, 80},
+    {1152, u"1152x864", 21, 20, 90},
+    {1280, u"1280x1024", 24, 4, 100},
+}};
+
+// The index taken for a stored index outside the table, and for a screen of another width:
+// the 800-pixel size.
+inline constexpr int FallbackScreenSize = 1;
+
+// The index itself for a valid index, FallbackScreenSize for anything else, so that the table
+// is never read past its end.
+int ScreenSizeRow(int userScreenSize);
+// The size of a stored index, FallbackScreenSize's for one outside the table.
+const TScreenSize& ScreenSizeAt(int userScreenSize);
+// The index of the size whose width is screenWidth; -1 for a width that is none of them.
+int ScreenSizeOfWidth(int screenWidth);
