@@ -1,9 +1,12 @@
 #include "uBoxNumber.h"
 
+#include "uPixelRatio.h"
 #include "uScreenSizes.h"
 #include "uVarduleError.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -13,9 +16,9 @@ int DigitUnitOf(int userScreenSize)
 }
 
 TBoxNumber::TBoxNumber(QWidget* owner, int unit)
-    : QWidget(owner), FSegment(std::make_unique<TSegment>(unit))
+    : QWidget(owner), FUnit(std::max(unit, 1)), FSegment(std::make_unique<TSegment>(FUnit))
 {
-    setFixedSize(8 * FSegment->Unit(), 16 * FSegment->Unit());
+    setFixedSize(8 * FUnit, 16 * FUnit);
     // Every pixel of the box is painted: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -29,26 +32,51 @@ void TBoxNumber::SetCurrentNumber(quint8 value)
     if (value > 9)
         throw EVarduleError(
             u"Attention TBoxNumber.CurrentNumber est un nombre [0..9] et non un chiffre."_s);
+    // Only the segments that light up or go out are drawn again.
+    const quint8 changed = SegmentMasks[FCurrentNumber] ^ SegmentMasks[value];
     FCurrentNumber = value;
-    repaint();
+    QRegion stale;
+    for (int bit = 0; bit < int(SegmentPlaces.size()); ++bit) {
+        if ((changed & (1u << bit)) != 0)
+            stale += SegmentRect(bit);
+    }
+    repaint(stale);
 }
 
-void TBoxNumber::paintEvent(QPaintEvent* /*event*/)
+void TBoxNumber::SetUnit(int unit)
+{
+    unit = std::max(unit, 1);
+    if (unit == FUnit)
+        return;
+    FUnit = unit;
+    FSegment = std::make_unique<TSegment>(FUnit, FSegment->PixelRatio());
+    setFixedSize(8 * FUnit, 16 * FUnit);
+    update();
+}
+
+QRect TBoxNumber::SegmentRect(int segment) const
+{
+    const TSegmentPlace& place = SegmentPlaces.at(size_t(segment));
+    return QRect(QPoint(place.X * FUnit, place.Y * FUnit), SegmentSize(place.Kind, FUnit));
+}
+
+void TBoxNumber::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    Paint(painter);
-}
+    const qreal ratio = TargetPixelRatio(painter);
+    if (FSegment->PixelRatio() != ratio)
+        FSegment = std::make_unique<TSegment>(FUnit, ratio);
 
-void TBoxNumber::Paint(QPainter& painter) const
-{
-    painter.fillRect(rect(), Qt::black);
+    // The box is black where it is drawn; the lit segments that reach into that part go on top,
+    // in the order of their bits, clipped to it, as a whole paint would draw them.
+    const QRegion& area = event->region();
+    for (const QRect& part : area)
+        painter.fillRect(part, Qt::black);
     const quint8 mask = SegmentMasks[FCurrentNumber];
-    const int unit = FSegment->Unit();
     for (int bit = 0; bit < int(SegmentPlaces.size()); ++bit) {
-        if ((mask & (1u << bit)) != 0) {
-            const TSegmentPlace& place = SegmentPlaces[size_t(bit)];
-            painter.drawImage(QPoint(place.X * unit, place.Y * unit),
-                              FSegment->SegmentBitmap(place.Kind));
-        }
+        const QRect place = SegmentRect(bit);
+        if ((mask & (1u << bit)) != 0 && area.intersects(place))
+            painter.drawImage(place.topLeft(),
+                              FSegment->SegmentBitmap(SegmentPlaces[size_t(bit)].Kind));
     }
 }

@@ -32,7 +32,8 @@ inline constexpr std::array<TSegmentPlace, 7> SegmentPlaces{{
 int DigitUnitOf(int userScreenSize);
 
 // One decimal digit as a lime seven-segment figure on a black box 8u wide and 16u high.
-// The grid unit, in pixels, is given when the box is built.
+// The grid unit, in pixels, is given when the box is built. A new digit redraws at once, and
+// only the segments that differ from the old one.
 class TBoxNumber : public QWidget
 {
     Q_OBJECT
@@ -45,14 +46,21 @@ public:
     // Shows a new digit and draws it at once; an unchanged value does nothing, a value above 9
     // raises EVarduleError and changes nothing.
     void SetCurrentNumber(quint8 value);
+
+    int Unit() const { return FUnit; }
+    // Takes another grid unit: the box's new size, its segments drawn again; the digit stays.
+    void SetUnit(int unit);
+
+    // The segment pictures at the pixel ratio of the last paint (1 before any).
     const TSegment& Segment() const { return *FSegment; }
+    // Where segment k (its mask bit) lies in the box.
+    QRect SegmentRect(int segment) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void Paint(QPainter& painter) const;
-
     quint8 FCurrentNumber = 0;
+    int FUnit;
     std::unique_ptr<TSegment> FSegment;
 };

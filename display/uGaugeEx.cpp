@@ -1,8 +1,10 @@
 #include "uGaugeEx.h"
 
+#include "uPixelRatio.h"
 #include "uSystemColors.h"
 
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -51,10 +53,10 @@ int FitFontSize(const QFont& font, int height)
     return SmallestFontSize;
 }
 
-TBltBitmap::TBltBitmap(QSize size) : QImage(size, QImage::Format_RGB32)
+TBltBitmap::TBltBitmap(QSize size, qreal pixelRatio) : QImage(size, QImage::Format_RGB32)
 {
-    setDotsPerMeterX(DotsPerMeter96);
-    setDotsPerMeterY(DotsPerMeter96);
+    setDotsPerMeterX(qRound(DotsPerMeter96 * pixelRatio));
+    setDotsPerMeterY(qRound(DotsPerMeter96 * pixelRatio));
 }
 
 void TBltBitmap::MakeLike(const QPaintDevice& templateDevice)
@@ -74,6 +76,7 @@ template <typename T> void TCustomGaugeEx::Change(T& member, const T& value)
     if (member == value)
         return;
     member = value;
+    FStale = rect();
     repaint();
 }
 
@@ -84,7 +87,29 @@ void TCustomGaugeEx::SetMinimum(qint32 value)
 
 void TCustomGaugeEx::SetPosition(qint32 value)
 {
-    Change(FPosition, value);
+    if (value == FPosition)
+        return;
+    const QRect area = BarArea(size(), 1);
+    const qint32 oldPercent = Percent();
+    const qint32 oldFill = GaugeFillWidth(FPosition, FMaximum, area.width() + 1);
+    const QRect oldText = FShowPercent ? PercentBox() : QRect();
+    FPosition = value;
+
+    // Drawn again: the columns whose bar colour changed (all of the bar when it changed band),
+    // and the old and new text when the percentage changed.
+    const qint32 percent = Percent();
+    const qint32 fill = GaugeFillWidth(FPosition, FMaximum, area.width() + 1);
+    QRegion stale;
+    if (BandColor(percent) != BandColor(oldPercent))
+        stale = area;
+    else if (fill != oldFill)
+        stale = QRect(QPoint(std::min(fill, oldFill), area.top()),
+                      QPoint(std::max(fill, oldFill) - 1, area.bottom()))
+                    .intersected(area);
+    if (FShowPercent && percent != oldPercent)
+        stale += oldText.united(PercentBox());
+    FStale += stale;
+    repaint(stale);
 }
 
 void TCustomGaugeEx::SetMaximum(qint32 value)
@@ -119,68 +144,128 @@ void TCustomGaugeEx::FitFont()
     setFont(fitted);
 }
 
-QImage TCustomGaugeEx::Picture() const
+QImage TCustomGaugeEx::Picture(qreal pixelRatio) const
 {
-    // The layer starts black; whatever lies outside the bar area stays black and frames it.
-    TBltBitmap layer;
-    layer.MakeLike(*this);
-    layer.fill(Qt::black);
-    QRect area = rect();
-    if (FFrameStyle == TFrameStyle::Single)
-        area.adjust(1, 1, -1, -1);
-    DrawBar(layer, area);
-    if (FShowPercent)
-        DrawPercent(layer, area);
+    TBltBitmap layer(DeviceRect(rect(), pixelRatio).size(), pixelRatio);
+    TPercentText text;
+    Compose(layer, layer.rect(), pixelRatio, text);
+    layer.setDevicePixelRatio(pixelRatio);
     return layer;
 }
 
-void TCustomGaugeEx::paintEvent(QPaintEvent* /*event*/)
+void TCustomGaugeEx::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), Picture());
+    const qreal ratio = TargetPixelRatio(painter);
+    const QSize pixels = DeviceRect(rect(), ratio).size();
+    if (FLayer.size() != pixels || FLayerRatio != ratio) {
+        FLayer = TBltBitmap(pixels, ratio);
+        FLayerRatio = ratio;
+        FStale = rect();
+    }
+    for (const QRect& part : FStale)
+        Compose(FLayer, DeviceRect(part, ratio), ratio, FText);
+    FStale = QRegion();
+    // One plain copy of what is asked for, pixel for pixel.
+    for (const QRect& part : event->region())
+        painter.drawImage(QRectF(part), FLayer, QRectF(DeviceRect(part, ratio)));
 }
 
-void TCustomGaugeEx::DrawBar(QImage& layer, const QRect& area) const
+void TCustomGaugeEx::resizeEvent(QResizeEvent* event)
 {
+    FStale = rect();
+    QWidget::resizeEvent(event);
+}
+
+void TCustomGaugeEx::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        FStale = rect();
+    QWidget::changeEvent(event);
+}
+
+QRect TCustomGaugeEx::BarArea(const QSize& layerSize, qreal pixelRatio) const
+{
+    QRect area(QPoint(0, 0), layerSize);
+    if (FFrameStyle == TFrameStyle::Single) {
+        const int frame = std::max(1, qRound(pixelRatio));
+        area.adjust(frame, frame, -frame, -frame);
+    }
+    return area;
+}
+
+void TCustomGaugeEx::Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio,
+                             TPercentText& text) const
+{
+    // The layer starts black; whatever lies outside the bar area stays black and frames it.
     QPainter painter(&layer);
-    painter.fillRect(area, FBackgroundColor);
+    painter.setClipRect(part);
+    painter.fillRect(part, Qt::black);
+    const QRect area = BarArea(layer.size(), pixelRatio);
+    painter.fillRect(area.intersected(part), FBackgroundColor);
+
     // The bar ends at the column `fill` itself (right edge excluded): with a frame and a full
     // gauge it reaches the last column of the area.
-    const qint32 fill = GaugeFillWidth(FPosition, FMaximum, area.width() + 1);
+    const qint32 fill = GaugeFillWidth(FPosition, FMaximum, BarArea(size(), 1).width() + 1);
     if (fill > 0) {
-        const QRect bar(QPoint(area.left(), area.top()), QPoint(fill - 1, area.bottom()));
-        painter.fillRect(bar.intersected(area), QColor::fromRgb(BandColor(Percent())));
+        const QRect bar(QPoint(area.left(), area.top()),
+                        QPoint(qRound(fill * pixelRatio) - 1, area.bottom()));
+        painter.fillRect(bar.intersected(area).intersected(part),
+                         QColor::fromRgb(BandColor(Percent())));
+    }
+
+    if (FShowPercent) {
+        // Where the glyphs are white each pixel beneath takes its complement; black changes
+        // nothing.
+        const TPercentText& percent = PercentText(text, area, pixelRatio);
+        if (percent.Box.intersects(part)) {
+            painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            painter.drawImage(percent.Box.topLeft(), percent.Glyphs);
+        }
     }
 }
 
-void TCustomGaugeEx::DrawPercent(QImage& layer, const QRect& area) const
+const TCustomGaugeEx::TPercentText&
+TCustomGaugeEx::PercentText(TPercentText& text, const QRect& area, qreal pixelRatio) const
 {
     const QString percent = QString::number(Percent()) + u'%';
-    // Plain white glyphs on black, so the exclusive-or below gives exact complements.
+    if (text.Text == percent && text.PixelRatio == pixelRatio && text.Font == font() &&
+        text.Area == area)
+        return text;
+    text.Text = percent;
+    text.PixelRatio = pixelRatio;
+    text.Font = font();
+    text.Area = area;
+
+    // Plain white glyphs on black, so the exclusive-or gives exact complements; measured and
+    // drawn at the layer's own dots per inch.
     QFont glyphs = font();
     glyphs.setStyleStrategy(QFont::NoAntialias);
-    const QFontMetrics metrics(glyphs, &layer);
+    const TBltBitmap measure(QSize(1, 1), pixelRatio);
+    const QFontMetrics metrics(glyphs, &measure);
     const int x = (area.width() + 1 - metrics.horizontalAdvance(percent)) / 2;
     const int y = (area.height() + 1 - metrics.height()) / 2;
     // Only the text's box needs a layer of its own: elsewhere it would be black, which the
     // exclusive-or leaves unchanged.
-    const QRect box =
-        QRect(x, y, metrics.horizontalAdvance(percent), metrics.height()).intersected(area);
-    if (box.isEmpty())
-        return;
+    text.Box = QRect(x, y, metrics.horizontalAdvance(percent), metrics.height()).intersected(area);
+    text.Glyphs = TBltBitmap(text.Box.size(), pixelRatio);
+    if (text.Box.isEmpty())
+        return text;
+    text.Glyphs.fill(Qt::black);
+    QPainter painter(&text.Glyphs);
+    painter.setFont(glyphs);
+    painter.setPen(Qt::white);
+    painter.translate(-text.Box.topLeft());
+    painter.setClipRect(text.Box);
+    painter.drawText(QPoint(x, y + metrics.ascent()), percent);
+    return text;
+}
 
-    TBltBitmap text(box.size());
-    text.fill(Qt::black);
-    {
-        QPainter painter(&text);
-        painter.setFont(glyphs);
-        painter.setPen(Qt::white);
-        painter.translate(-box.topLeft());
-        painter.setClipRect(box);
-        painter.drawText(QPoint(x, y + metrics.ascent()), percent);
-    }
-
-    QPainter painter(&layer);
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.drawImage(box.topLeft(), text);
+QRect TCustomGaugeEx::PercentBox()
+{
+    const qreal ratio = FLayerRatio > 0 ? FLayerRatio : 1;
+    const QRect area = BarArea(DeviceRect(rect(), ratio).size(), ratio);
+    const QRect box = PercentText(FText, area, ratio).Box;
+    return QRectF(box.x() / ratio, box.y() / ratio, box.width() / ratio, box.height() / ratio)
+        .toAlignedRect();
 }

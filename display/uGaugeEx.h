@@ -28,12 +28,13 @@ QRgb BandColor(qint32 percent);
 int FitFontSize(const QFont& font, int height);
 
 // An off-screen layer of the gauge: 32-bit RGB at 96 dots per inch, so text sizes in points give
-// the same pixels on every desktop.
+// the same pixels on every desktop. A layer for a screen of device pixel ratio r holds r x r
+// device pixels per pixel at 96 x r dots per inch: its text is drawn at the screen's own pixels.
 class TBltBitmap : public QImage
 {
 public:
     TBltBitmap() = default;
-    explicit TBltBitmap(QSize size);
+    explicit TBltBitmap(QSize size, qreal pixelRatio = 1);
 
     // Takes the template's size and fills the whole layer with the window-frame colour.
     void MakeLike(const QPaintDevice& templateDevice);
@@ -41,6 +42,8 @@ public:
 
 // The horizontal progress bar: coloured by quarters, with the percentage written across it in
 // the complement of whatever lies beneath. Opaque; composed off screen and shown in one copy.
+// The composed picture is kept: a new position composes and shows again only the columns whose
+// bar colour changed and, when the percentage changed, its text.
 class TCustomGaugeEx : public QWidget
 {
     Q_OBJECT
@@ -68,16 +71,35 @@ public:
     void FitFont();
     qint32 Percent() const { return GaugePercent(FPosition, FMaximum); }
 
-    // The gauge's whole picture as the next paint shows it.
-    QImage Picture() const;
+    // The gauge's whole picture as the next paint shows it, at a device pixel ratio.
+    QImage Picture(qreal pixelRatio = 1) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The percentage's white glyphs on black for one layer, and where they go on it.
+    struct TPercentText
+    {
+        QString Text;
+        qreal PixelRatio = 0;
+        QFont Font;
+        QRect Area;
+        QRect Box; // in the layer's pixels; empty when nothing of the text shows
+        TBltBitmap Glyphs;
+    };
+
     template <typename T> void Change(T& member, const T& value);
-    void DrawBar(QImage& layer, const QRect& area) const;
-    void DrawPercent(QImage& layer, const QRect& area) const;
+    // Redraws, in device pixels, the part `part` of a layer at a pixel ratio.
+    void Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio, TPercentText& text) const;
+    // The bar area of a layer, in its pixels: all of it, or inside the frame.
+    QRect BarArea(const QSize& layerSize, qreal pixelRatio) const;
+    // The text for the current percentage on a layer; drawn again only when it changed.
+    const TPercentText& PercentText(TPercentText& text, const QRect& area, qreal pixelRatio) const;
+    // The part of the gauge (in its own pixels) that shows the percentage's text.
+    QRect PercentBox();
 
     qint32 FMinimum = 0;
     qint32 FPosition = 0;
@@ -85,4 +107,10 @@ private:
     TFrameStyle FFrameStyle = TFrameStyle::Single;
     QColor FBackgroundColor{255, 255, 255};
     bool FShowPercent = false;
+
+    // The picture as last shown, in device pixels; FStale is what no longer matches the values.
+    TBltBitmap FLayer;
+    qreal FLayerRatio = 0;
+    QRegion FStale;
+    TPercentText FText;
 };

@@ -1,5 +1,7 @@
 #include "uImage.h"
 
+#include "uPixelRatio.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -8,11 +10,22 @@ TImage::TImage(QWidget* owner) : QWidget(owner)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QImage& TImage::Picture()
+void TImage::SetDrawing(TDrawing drawing)
 {
-    if (FPicture.size() != size()) {
-        FPicture = QImage(size(), QImage::Format_RGB32);
+    FDrawing = std::move(drawing);
+    FPicture = QImage();
+    update();
+}
+
+const QImage& TImage::Picture(qreal pixelRatio)
+{
+    const QSize pixels = DeviceRect(QRect(QPoint(0, 0), size()), pixelRatio).size();
+    if (FPicture.size() != pixels || FPicture.devicePixelRatio() != pixelRatio) {
+        FPicture = QImage(pixels, QImage::Format_RGB32);
         FPicture.fill(Qt::white);
+        if (FDrawing)
+            FDrawing(FPicture, pixelRatio);
+        FPicture.setDevicePixelRatio(pixelRatio);
     }
     return FPicture;
 }
@@ -20,7 +33,8 @@ QImage& TImage::Picture()
 void TImage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (FPicture.size() != size())
-        painter.fillRect(event->rect(), Qt::white);
-    painter.drawImage(event->rect().topLeft(), FPicture, event->rect());
+    const qreal ratio = TargetPixelRatio(painter);
+    const QImage& picture = Picture(ratio);
+    for (const QRect& part : event->region())
+        painter.drawImage(part, picture, DeviceRect(part, ratio));
 }

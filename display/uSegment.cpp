@@ -2,13 +2,14 @@
 
 #include <QPainter>
 
-QPolygon ScaledShape(TSegmentKind kind, int unit)
+QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio)
 {
+    const qreal scale = unit * pixelRatio;
     const TSegmentShape& shape = kind == TSegmentKind::Horizontal ? HorizontalShape : VerticalShape;
     QPolygon polygon;
     polygon.reserve(int(shape.size()));
     for (const TShapePoint& point : shape)
-        polygon << QPoint(point.X * unit, point.Y * unit);
+        polygon << QPoint(qRound(point.X * scale), qRound(point.Y * scale));
     return polygon;
 }
 
@@ -17,9 +18,10 @@ QSize SegmentSize(TSegmentKind kind, int unit)
     return kind == TSegmentKind::Horizontal ? QSize(8 * unit, 2 * unit) : QSize(2 * unit, 8 * unit);
 }
 
-TSegment::TSegment(int unit)
-    : FUnit(unit), FHorizontal(Render(TSegmentKind::Horizontal, unit)),
-      FVertical(Render(TSegmentKind::Vertical, unit))
+TSegment::TSegment(int unit, qreal pixelRatio)
+    : FUnit(unit), FPixelRatio(pixelRatio),
+      FHorizontal(Render(TSegmentKind::Horizontal, unit, pixelRatio)),
+      FVertical(Render(TSegmentKind::Vertical, unit, pixelRatio))
 {}
 
 const QImage& TSegment::SegmentBitmap(TSegmentKind kind) const
@@ -27,9 +29,12 @@ const QImage& TSegment::SegmentBitmap(TSegmentKind kind) const
     return kind == TSegmentKind::Horizontal ? FHorizontal : FVertical;
 }
 
-QImage TSegment::Render(TSegmentKind kind, int unit)
+QImage TSegment::Render(TSegmentKind kind, int unit, qreal pixelRatio)
 {
-    QImage picture(SegmentSize(kind, unit), QImage::Format_RGB32);
+    // Drawn in device pixels; the ratio is set once the picture is done.
+    const QSize size = SegmentSize(kind, unit);
+    QImage picture(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio),
+                   QImage::Format_RGB32);
     picture.fill(SegmentKeyColor);
     {
         // Aliased on purpose: only key, rim and segment colours, so the key comes off cleanly.
@@ -38,7 +43,7 @@ QImage TSegment::Render(TSegmentKind kind, int unit)
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(SegmentColor);
-        painter.drawPolygon(ScaledShape(kind, unit));
+        painter.drawPolygon(ScaledShape(kind, unit, pixelRatio));
     }
 
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -50,5 +55,6 @@ QImage TSegment::Render(TSegmentKind kind, int unit)
                 line[x] = qRgba(0, 0, 0, 0);
         }
     }
+    keyed.setDevicePixelRatio(pixelRatio);
     return keyed;
 }

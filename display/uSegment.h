@@ -30,25 +30,31 @@ inline constexpr TSegmentShape VerticalShape{{{1, 0}, {2, 1}, {2, 6}, {1, 7}, {0
 inline const QColor SegmentColor{0, 255, 0};
 inline const QColor SegmentKeyColor{255, 0, 255};
 
-// The outline of a segment in pixels for a grid unit of `unit` pixels.
-QPolygon ScaledShape(TSegmentKind kind, int unit);
+// The outline of a segment in pixels for a grid unit of `unit` pixels (scaled by pixelRatio for
+// device pixels).
+QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio = 1);
 // The picture size of a segment: 8u x 2u or 2u x 8u.
 QSize SegmentSize(TSegmentKind kind, int unit);
 
-// Rasterises the two segment shapes once for one grid unit; a digit then only copies them.
+// Rasterises the two segment shapes once for one grid unit and one device pixel ratio; a digit
+// then only copies them. At a ratio above 1 the shapes are drawn at the screen's own pixels, with
+// a rim one device pixel wide, so nothing is scaled when they are copied.
 class TSegment
 {
 public:
-    explicit TSegment(int unit);
+    explicit TSegment(int unit, qreal pixelRatio = 1);
 
-    // The picture of one kind of segment; magenta ground made transparent. Owned here.
+    // The picture of one kind of segment, in device pixels with its pixel ratio set; magenta
+    // ground made transparent. Owned here.
     const QImage& SegmentBitmap(TSegmentKind kind) const;
     int Unit() const { return FUnit; }
+    qreal PixelRatio() const { return FPixelRatio; }
 
 private:
-    static QImage Render(TSegmentKind kind, int unit);
+    static QImage Render(TSegmentKind kind, int unit, qreal pixelRatio);
 
     int FUnit;
+    qreal FPixelRatio;
     QImage FHorizontal;
     QImage FVertical;
 };

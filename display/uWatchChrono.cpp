@@ -4,8 +4,8 @@
 #include "uChronoMessages.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uPixelRatio.h"
 #include "uScreenAwake.h"
-#include "uScreenSizes.h"
 #include "uSystemColors.h"
 
 #include <QGuiApplication>
@@ -28,7 +28,11 @@ QRect TWatchLayout::ColonSquare(int colon, int dot) const
 
 TWatchLayout WatchLayout(int userScreenSize)
 {
-    const TScreenSize& size = ScreenSizeAt(userScreenSize);
+    return WatchLayout(ScreenSizeAt(userScreenSize));
+}
+
+TWatchLayout WatchLayout(const TScreenSize& size)
+{
     TWatchLayout layout;
     const int u = size.DigitUnit;
     const int width = size.Width;
@@ -52,15 +56,14 @@ TWatchLayout WatchLayout(int userScreenSize)
     return layout;
 }
 
-TWatchChrono::TWatchChrono(QWidget* owner, int userScreenSize, const TRunSettings& run)
+TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSettings& run)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                          Qt::WindowDoesNotAcceptFocus),
-      FLayout(WatchLayout(userScreenSize)), FRun(run)
+      FLayout(WatchLayout(size)), FRun(run)
 {
     setObjectName(u"WatchChrono"_s);
     setWindowTitle(u"WatchChrono"_s);
-    setGeometry(FLayout.Window);
-    setFixedSize(FLayout.Window.size());
+    move(FLayout.Window.topLeft());
 
     // Only a picture to look at: no pointer, no activation, no input.
     setCursor(Qt::BlankCursor);
@@ -76,44 +79,66 @@ TWatchChrono::TWatchChrono(QWidget* owner, int userScreenSize, const TRunSetting
     setAutoFillBackground(true);
 
     FBackground = new TImage(this);
-    FBackground->setGeometry(FLayout.Background);
-    FBackground->Picture().fill(Qt::black);
+    FBackground->SetDrawing(
+        [this](QImage& pixels, qreal pixelRatio) { DrawBackground(pixels, pixelRatio); });
 
     FGauge = new TCustomGaugeEx(this);
-    FGauge->setGeometry(FLayout.Gauge);
     FGauge->SetPosition(0);
     FGauge->SetBackgroundColor(ButtonFaceColor());
     FGauge->SetShowPercent(true);
-
-    // The gauge follows the window's font until it fits its own.
+    // The gauge follows the window's font until it fits its own (ApplyLayout).
     setFont(QFont(u"Arial"_s, WindowFontSize));
-    FGauge->FitFont();
+
+    for (size_t k = 0; k < FDigits.size(); ++k)
+        FDigits[k] = new TBoxNumber(this, FLayout.Unit);
+    ApplyLayout();
+
     FGauge->SetMinimum(0);
     FGauge->SetPosition(0);
     FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
-
-    for (size_t k = 0; k < FDigits.size(); ++k) {
-        FDigits[k] = new TBoxNumber(this, FLayout.Unit);
-        FDigits[k]->move(FLayout.Digits[k].topLeft());
-    }
-    DrawColon(0);
-    DrawColon(1);
-
     ResetDigits();
 }
 
 TWatchChrono::~TWatchChrono() = default;
 
-void TWatchChrono::DrawColon(int colon)
+void TWatchChrono::ApplyLayout()
 {
-    QPainter painter(&FBackground->Picture());
+    setFixedSize(FLayout.Window.size());
+    FBackground->setGeometry(FLayout.Background);
+    FGauge->setGeometry(FLayout.Gauge);
+    FGauge->FitFont();
+    for (size_t k = 0; k < FDigits.size(); ++k) {
+        FDigits[k]->SetUnit(FLayout.Unit);
+        FDigits[k]->move(FLayout.Digits[k].topLeft());
+    }
+}
+
+void TWatchChrono::SetScreenSize(const TScreenSize& size)
+{
+    const QPoint place = pos();
+    FLayout = WatchLayout(size);
+    FLayout.Window.moveTopLeft(place);
+    ApplyLayout();
+    // The colons move with the digits: the panel is drawn again for its new layout.
+    FBackground->SetDrawing(
+        [this](QImage& pixels, qreal pixelRatio) { DrawBackground(pixels, pixelRatio); });
+    update();
+}
+
+void TWatchChrono::DrawBackground(QImage& pixels, qreal pixelRatio) const
+{
+    pixels.fill(Qt::black);
+    QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(Qt::black, 1));
     painter.setBrush(QColor(255, 0, 0));
-    for (int dot = 0; dot < 2; ++dot) {
-        // An aliased outline covers its rectangle's right column and bottom row: one less keeps
-        // the disc inside its square.
-        painter.drawEllipse(FLayout.ColonSquare(colon, dot).adjusted(0, 0, -1, -1));
+    for (int colon = 0; colon < 2; ++colon) {
+        for (int dot = 0; dot < 2; ++dot) {
+            // An aliased outline covers its rectangle's right column and bottom row: one less
+            // keeps the disc inside its square.
+            painter.drawEllipse(
+                DeviceRect(FLayout.ColonSquare(colon, dot), pixelRatio).adjusted(0, 0, -1, -1));
+        }
     }
 }
 

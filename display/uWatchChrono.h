@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uRunSettings.h"
+#include "uScreenSizes.h"
 
 #include <QRect>
 #include <QWidget>
@@ -30,7 +31,9 @@ struct TWatchLayout
     QRect ColonSquare(int colon, int dot) const;
 };
 
-// Computes the layout for a screen-size index; an index outside 0..4 gets the 800-pixel row.
+// Computes the layout for a screen size.
+TWatchLayout WatchLayout(const TScreenSize& size);
+// The layout of a fixed size by its index; an index outside 0..4 gets the 800-pixel row.
 TWatchLayout WatchLayout(int userScreenSize);
 
 // The big stopwatch display: six seven-segment digits HH:MM:SS with red colons on black and the
@@ -43,15 +46,19 @@ class TWatchChrono : public QWidget
     Q_OBJECT
 
 public:
-    // Builds the window for a screen-size index and a run (its total and direction); does not
-    // show it.
-    TWatchChrono(QWidget* owner, int userScreenSize, const TRunSettings& run);
+    // Builds the window, at (0, 0), for a screen size and a run (its total and direction); does
+    // not show it.
+    TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSettings& run);
     ~TWatchChrono() override;
 
     TCustomGaugeEx* Gauge() const { return FGauge; }
     TImage* Background() const { return FBackground; }
     TBoxNumber* Digits(int index) const { return FDigits.at(size_t(index)); }
     const TWatchLayout& Layout() const { return FLayout; }
+
+    // Lays the window out again for another size, in place, shown or not: the digits keep their
+    // values, the gauge its position and maximum; the window keeps its top-left corner.
+    void SetScreenSize(const TScreenSize& size);
 
     // Shows the picture before a run: 00:00:00 counting up, the total time counting down.
     void ResetDigits();
@@ -63,7 +70,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void DrawColon(int colon);
+    void ApplyLayout();
+    // The black panel with its red colon dots, in device pixels.
+    void DrawBackground(QImage& pixels, qreal pixelRatio) const;
 
     TWatchLayout FLayout;
     TRunSettings FRun;

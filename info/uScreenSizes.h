@@ -24,21 +24,27 @@ inline constexpr std::array<TScreenSize, 5> ScreenSizes{{
     {1280, u"1280x1024", 24, 4, 100},
 }};
 
-// The stored index of the size that fills the chosen screen's width, offered after the table's.
-inline constexpr int FullWidthScreenSize = 5;
-inline constexpr QStringView FullWidthScreenSizeName = u"Largeur de l'écran";
-
 // The index taken for a stored index outside the table, and for a screen of another width:
 // the 800-pixel size.
 inline constexpr int FallbackScreenSize = 1;
+
+// The stored index of the size that fills the width of the chosen screen, whatever it is; its
+// grid is worked out from that screen by FullWidthSize.
+inline constexpr int FullWidthScreenSize = 5;
+inline constexpr QStringView FullWidthScreenSizeName = u"Largeur de l'écran";
 
 // The index itself for a valid index, FallbackScreenSize for anything else, so that the table
 // is never read past its end.
 int ScreenSizeRow(int userScreenSize);
 // The size of a stored index, FallbackScreenSize's for one outside the table.
 const TScreenSize& ScreenSizeAt(int userScreenSize);
+// The size that fills a screen screenWidth pixels wide: six digit boxes 8 units wide with a
+// one-unit gap between neighbours (53 units) inside the panel, with at least one black column on
+// either side, centred; the gauge about 25/6 units high, as in the table. When the whole display
+// (16 units + gauge + 5) would be taller than heightAvailable, the unit shrinks until it fits.
+// The unit is at least 1 and the width at least FullWidthMinimum, so any screen gives a display.
+TScreenSize FullWidthSize(int screenWidth, int heightAvailable);
+inline constexpr int FullWidthMinimum = 57; // 53 units of 1 pixel, the panel's edges and margins
+
 // The index of the size whose width is screenWidth; -1 for a width that is none of them.
 int ScreenSizeOfWidth(int screenWidth);
-// The size that fills a screen `screenWidth` pixels wide, its unit limited so that the display
-// is at most `heightAvailable` pixels high.
-TScreenSize FullWidthSize(int screenWidth, int heightAvailable);

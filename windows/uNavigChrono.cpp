@@ -63,7 +63,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     }
 
     const TRunSettings run = CurrentRunSettings();
-    FDisplay = new TWatchChrono(this, Config->UserScreenSize, run);
+    FDisplay = new TWatchChrono(this, ScreenSizeAt(Config->UserScreenSize), run);
     ui->BtnPause->setEnabled(false);
     ui->TotalTime->setText(u"Temps Total: %1"_s.arg(Config->TotalTime->AsText()));
     ShowBeepTime();

@@ -74,7 +74,8 @@ void RepaintWhole(QWidget& window)
 // a whole repaint of the window at each tick.
 std::pair<TFigures, TFigures> RunHour(int size)
 {
-    TWatchChrono watch(nullptr, size, {TCountDirection::Up, quint32(Ticks), 0, false});
+    TWatchChrono watch(nullptr, ScreenSizeAt(size),
+                       {TCountDirection::Up, quint32(Ticks), 0, false});
     watch.show();
     while (!watch.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -27,7 +27,7 @@ QString Shown(const TWatchChrono& watch)
 using TLefts = QList<int>;
 } // namespace
 
-class TWatchChronoTest : public QObject
+class TestWatchChrono : public QObject
 {
     Q_OBJECT
 
@@ -43,9 +43,13 @@ private slots:
     void digitMessages();
     void progressMessage();
     void digitAboveNine();
+    void runDrawnAsWhole();
+    void setScreenSize_data();
+    void setScreenSize();
+    void sharpAtDoubleDensity();
 };
 
-void TWatchChronoTest::geometry_data()
+void TestWatchChrono::geometry_data()
 {
     QTest::addColumn<int>("screenSize");
     QTest::addColumn<QSize>("window");
@@ -68,7 +72,7 @@ void TWatchChronoTest::geometry_data()
         << TLefts{3, 138, 273, 408, 543, 678} << TLefts{258, 528} << QRect(1, 244, 798, 63);
 }
 
-void TWatchChronoTest::geometry()
+void TestWatchChrono::geometry()
 {
     QFETCH(int, screenSize);
     QFETCH(QSize, window);
@@ -77,7 +81,7 @@ void TWatchChronoTest::geometry()
     QFETCH(TLefts, boxLefts);
     QFETCH(TLefts, colons);
     QFETCH(QRect, gauge);
-    TWatchChrono watch(nullptr, screenSize, DisplayRun());
+    TWatchChrono watch(nullptr, ScreenSizeAt(screenSize), DisplayRun());
     QCOMPARE(watch.geometry(), QRect(QPoint(0, 0), window));
     QCOMPARE(watch.Background()->geometry(), background);
     QCOMPARE(watch.Gauge()->geometry(), gauge);
@@ -87,23 +91,40 @@ void TWatchChronoTest::geometry()
         QCOMPARE(watch.Layout().ColonLefts[size_t(colon)], colons[colon]);
 }
 
-void TWatchChronoTest::picture_data()
+void TestWatchChrono::picture_data()
 {
     QTest::addColumn<int>("screenSize");
-    QTest::newRow("640") << 0;
-    QTest::newRow("1280") << 4;
+    QTest::addColumn<QSize>("screen"); // for the full width
+    QTest::newRow("640") << 0 << QSize();
+    QTest::newRow("1280") << 4 << QSize();
+    QTest::newRow("full width 1366") << FullWidthScreenSize << QSize(1366, 768);
+    QTest::newRow("full width 1920") << FullWidthScreenSize << QSize(1920, 1080);
+    QTest::newRow("full width 3840") << FullWidthScreenSize << QSize(3840, 2160);
+    QTest::newRow("full width 2560, low") << FullWidthScreenSize << QSize(2560, 600);
 }
 
 // Samples the composed window: the button-face margins, the black panel, the red colon dots
 // within their squares, the digits above the panel and the gauge's frame.
-void TWatchChronoTest::picture()
+void TestWatchChrono::picture()
 {
     QFETCH(int, screenSize);
+    QFETCH(QSize, screen);
+    const TScreenSize size = screenSize == FullWidthScreenSize
+                                 ? FullWidthSize(screen.width(), screen.height())
+                                 : ScreenSizeAt(screenSize);
     // Every segment lit.
-    TWatchChrono watch(nullptr, screenSize,
-                       DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8));
+    TWatchChrono watch(nullptr, size, DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8));
     const QImage picture = watch.grab().toImage();
-    const int u = screenSize == 0 ? 12 : 24;
+    const int u = watch.Layout().Unit;
+    QCOMPARE(u, size.DigitUnit);
+    if (screen.isValid()) {
+        QCOMPARE(watch.width(), screen.width());
+        QVERIFY(watch.height() <= screen.height());
+        // A black column or more between the panel's edges and the digits.
+        QVERIFY(watch.Digits(0)->geometry().left() >= 2);
+        for (int x = 1; x < watch.Digits(0)->geometry().left(); ++x)
+            QCOMPARE(PixelAt(picture, x, u), Black);
+    }
     const int w = watch.width();
     const int h = watch.height();
     const QRgb face = ButtonFaceColor().rgb();
@@ -117,6 +138,7 @@ void TWatchChronoTest::picture()
     const int lastBoxRight = watch.Digits(5)->geometry().right();
     for (int y : {16 * u + 1, 16 * u + 2})
         QCOMPARE(PixelAt(picture, w / 2, y), Black);
+    QVERIFY(lastBoxRight <= w - 3);
     for (int x = lastBoxRight + 1; x <= w - 2; ++x)
         QCOMPARE(PixelAt(picture, x, u), Black);
     if (screenSize == 4)
@@ -148,9 +170,9 @@ void TWatchChronoTest::picture()
 }
 
 // The display is only looked at: no frame, above the others, no pointer, no focus, no input.
-void TWatchChronoTest::refusesInput()
+void TestWatchChrono::refusesInput()
 {
-    TWatchChrono watch(nullptr, 0, DisplayRun());
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
     const Qt::WindowFlags flags = watch.windowFlags();
     QVERIFY(watch.isWindow());
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
@@ -162,7 +184,7 @@ void TWatchChronoTest::refusesInput()
     QVERIFY(!watch.isEnabled());
 }
 
-void TWatchChronoTest::startPicture_data()
+void TestWatchChrono::startPicture_data()
 {
     QTest::addColumn<int>("typeInc");
     QTest::addColumn<int>("total");
@@ -175,12 +197,13 @@ void TWatchChronoTest::startPicture_data()
 
 // The window opens on the start picture with the gauge empty and its maximum the total; after a
 // run, ResetDigits brings the same picture back.
-void TWatchChronoTest::startPicture()
+void TestWatchChrono::startPicture()
 {
     QFETCH(int, typeInc);
     QFETCH(int, total);
     QFETCH(QString, shown);
-    TWatchChrono watch(nullptr, 0, DisplayRun(CountDirectionOf(typeInc), quint32(total)));
+    TWatchChrono watch(nullptr, ScreenSizeAt(0),
+                       DisplayRun(CountDirectionOf(typeInc), quint32(total)));
     QCOMPARE(Shown(watch), shown);
     QCOMPARE(watch.Gauge()->Position(), 0);
     QCOMPARE(watch.Gauge()->Maximum(), total);
@@ -195,7 +218,7 @@ void TWatchChronoTest::startPicture()
     QCOMPARE(PixelAt(hoursUnits, 4 * 12, 12), shown[1] == u'1' ? Black : Lime);
 }
 
-void TWatchChronoTest::digitMessages_data()
+void TestWatchChrono::digitMessages_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<qint64>("value");
@@ -208,21 +231,21 @@ void TWatchChronoTest::digitMessages_data()
 }
 
 // Posted digit messages reach the right box through the event queue, as the engine sends them.
-void TWatchChronoTest::digitMessages()
+void TestWatchChrono::digitMessages()
 {
     QFETCH(int, index);
     QFETCH(qint64, value);
     QFETCH(QString, shown);
-    TWatchChrono watch(nullptr, 0, DisplayRun());
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
     PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(qintptr(index)), qintptr(value));
     QCoreApplication::sendPostedEvents(&watch);
     QCOMPARE(Shown(watch), shown);
 }
 
 // A progress message sets the gauge and draws it at once.
-void TWatchChronoTest::progressMessage()
+void TestWatchChrono::progressMessage()
 {
-    TWatchChrono watch(nullptr, 0, DisplayRun(TCountDirection::Up, 60));
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun(TCountDirection::Up, 60));
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QCoreApplication::processEvents();
@@ -241,9 +264,9 @@ void TWatchChronoTest::progressMessage()
 }
 
 // A digit above 9 raises the box's error; the box keeps its digit and later messages still work.
-void TWatchChronoTest::digitAboveNine()
+void TestWatchChrono::digitAboveNine()
 {
-    TWatchChrono watch(nullptr, 0, DisplayRun());
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
     QVERIFY_THROWS_EXCEPTION(EVarduleError, watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 10)));
     QCOMPARE(Shown(watch), u"000000"_s);
     QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 4)));
@@ -251,5 +274,103 @@ void TWatchChronoTest::digitAboveNine()
     QVERIFY(!watch.WndProc(TChronoMessage(WM_CHRONO_FINISHED, 0, 0)));
 }
 
-QTEST_MAIN(TWatchChronoTest)
-#include "tst_WatchChrono.moc"
+// A run counting down, second by second as the engine posts it, on a shown display: what is on
+// screen after each second is exactly the display drawn whole.
+void TestWatchChrono::runDrawnAsWhole()
+{
+    constexpr quint32 Total = 3 * 60 + 5;
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun(TCountDirection::Down, Total));
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    std::array<quint8, 6> shown = DigitsOf(Total);
+    for (quint32 k = 1; k <= Total; ++k) {
+        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, k, 0);
+        const std::array<quint8, 6> now = DigitsOf(Total - k);
+        for (int d = 5; d >= 0; --d) {
+            if (now[size_t(d)] != shown[size_t(d)])
+                PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(d), now[size_t(d)]);
+        }
+        shown = now;
+        QCoreApplication::sendPostedEvents(&watch);
+        if (k % 7 == 0 || k + 2 >= Total)
+            QVERIFY2(OnScreen(watch) == DrawnWhole(watch), qPrintable(u"second %1"_s.arg(k)));
+    }
+}
+
+void TestWatchChrono::setScreenSize_data()
+{
+    QTest::addColumn<QSize>("from");
+    QTest::addColumn<int>("to"); // a fixed size, or the full width of 1366 x 768
+    QTest::newRow("3840 to 640") << QSize(3840, 2160) << 0;
+    QTest::newRow("1920 to 1280") << QSize(1920, 1080) << 4;
+    QTest::newRow("640 to 1366") << QSize(640, 480) << int(FullWidthScreenSize);
+}
+
+// The projector goes during a run and the display moves to another screen: laid out again in
+// place, it is the display a fresh window of that size would show, with the same digits and the
+// same gauge, on screen too.
+void TestWatchChrono::setScreenSize()
+{
+    QFETCH(QSize, from);
+    QFETCH(int, to);
+    const TScreenSize size =
+        to == FullWidthScreenSize ? FullWidthSize(1366, 768) : ScreenSizeAt(to);
+    const TRunSettings run = DisplayRun(TCountDirection::Up, 3600);
+    TWatchChrono watch(nullptr, FullWidthSize(from.width(), from.height()), run);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    const std::array<quint8, 6> digits = DigitsOf(37 * 60 + 48);
+    for (int d = 0; d < 6; ++d)
+        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)]));
+    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, 37 * 60 + 48, 0));
+
+    watch.SetScreenSize(size);
+    QCoreApplication::processEvents();
+    TWatchChrono fresh(nullptr, size, run);
+    for (int d = 0; d < 6; ++d)
+        fresh.Digits(d)->SetCurrentNumber(digits[size_t(d)]);
+    fresh.Gauge()->SetPosition(37 * 60 + 48);
+
+    QCOMPARE(watch.size(), fresh.size());
+    QCOMPARE(watch.pos(), QPoint(0, 0));
+    QCOMPARE(watch.Layout().Digits, fresh.Layout().Digits);
+    QCOMPARE(watch.Gauge()->geometry(), fresh.Gauge()->geometry());
+    QCOMPARE(watch.Gauge()->Maximum(), 3600);
+    QCOMPARE(watch.Gauge()->font(), fresh.Gauge()->font());
+    QCOMPARE(Shown(watch), u"003748"_s);
+    QVERIFY(QTest::qWaitFor([&] { return OnScreen(watch).size() == watch.size(); }));
+    const QImage expected = DrawnWhole(fresh);
+    QCOMPARE(DrawnWhole(watch), expected);
+    QCOMPARE(OnScreen(watch), expected);
+
+    // And the run goes on at the new size.
+    watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, 9));
+    QCOMPARE(Shown(watch), u"003749"_s);
+    QCOMPARE(OnScreen(watch), DrawnWhole(watch));
+}
+
+// On a screen of twice the density the whole display is drawn at its own pixels: only the
+// colours of the usual picture, and the colon dots' rims one device pixel wide.
+void TestWatchChrono::sharpAtDoubleDensity()
+{
+    TWatchChrono watch(nullptr, ScreenSizeAt(0),
+                       DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8));
+    const QImage single = DrawnWhole(watch);
+    const QImage twice = RenderedAt(watch, 2);
+    QCOMPARE(ColoursIn(twice, twice.rect()), ColoursIn(single, single.rect()));
+    // The lower dot of the second colon, square (422, 120)-(434, 132) of the panel: its widest
+    // row, in device pixels, runs from a one-pixel rim into red.
+    const QRect square = watch.Layout().ColonSquare(1, 1).translated(1, 1);
+    const int y = 2 * square.center().y();
+    int x = 2 * square.left();
+    while (x < 2 * square.right() && PixelAt(twice, x, y) == Black)
+        ++x;
+    QCOMPARE(PixelAt(twice, x, y), Red);
+    QCOMPARE(PixelAt(twice, x - 1, y), Black);
+    QVERIFY(x - 2 * square.left() <= 2);
+}
+
+QTEST_MAIN(TestWatchChrono)
+#include "tst_uWatchChrono.moc"

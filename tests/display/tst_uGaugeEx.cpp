@@ -30,7 +30,7 @@ std::unique_ptr<TCustomGaugeEx> MakeGauge(int width, int height, qint32 position
 }
 } // namespace
 
-class TGaugeExTest : public QObject
+class TestGaugeEx : public QObject
 {
     Q_OBJECT
 
@@ -49,9 +49,11 @@ private slots:
     void minimumIsIgnored();
     void settersRepaintOnlyChanges();
     void layerTakesTemplate();
+    void drawsOnlyWhatChanged();
+    void sharpAtDoubleDensity();
 };
 
-void TGaugeExTest::percentAndFill_data()
+void TestGaugeEx::percentAndFill_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("maximum");
@@ -74,7 +76,7 @@ void TGaugeExTest::percentAndFill_data()
     QTest::newRow("largest values") << 0x7FFFFFFF << 0x7FFFFFFF << 100 << 637;
 }
 
-void TGaugeExTest::percentAndFill()
+void TestGaugeEx::percentAndFill()
 {
     QFETCH(int, position);
     QFETCH(int, maximum);
@@ -85,7 +87,7 @@ void TGaugeExTest::percentAndFill()
 }
 
 // Whatever the total of a run, its last second shows a full gauge at 100%.
-void TGaugeExTest::fullAtTheEndOfEveryRun()
+void TestGaugeEx::fullAtTheEndOfEveryRun()
 {
     for (qint32 total = 1; total <= 89999; ++total) {
         if (GaugePercent(total, total) != 100 || GaugeFillWidth(total, total, 637) != 637)
@@ -93,7 +95,7 @@ void TGaugeExTest::fullAtTheEndOfEveryRun()
     }
 }
 
-void TGaugeExTest::bands_data()
+void TestGaugeEx::bands_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("percent");
@@ -107,7 +109,7 @@ void TGaugeExTest::bands_data()
     QTest::newRow("past the end") << 61 << 100 << Red;
 }
 
-void TGaugeExTest::bands()
+void TestGaugeEx::bands()
 {
     QFETCH(int, position);
     QFETCH(int, percent);
@@ -120,7 +122,7 @@ void TGaugeExTest::bands()
     QCOMPARE(PixelAt(picture, 0, 25), Black); // the frame
 }
 
-void TGaugeExTest::fillEdges_data()
+void TestGaugeEx::fillEdges_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("maximum");
@@ -135,7 +137,7 @@ void TGaugeExTest::fillEdges_data()
 
 // On the 638 x 50 gauge the bar covers columns 1 to the fill width less one, rows 1 to 48; the
 // frame stays black.
-void TGaugeExTest::fillEdges()
+void TestGaugeEx::fillEdges()
 {
     QFETCH(int, position);
     QFETCH(int, maximum);
@@ -159,7 +161,7 @@ void TGaugeExTest::fillEdges()
     }
 }
 
-void TGaugeExTest::invertedText_data()
+void TestGaugeEx::invertedText_data()
 {
     QTest::addColumn<int>("position");
     QTest::addColumn<QRgb>("band");
@@ -174,7 +176,7 @@ void TGaugeExTest::invertedText_data()
 
 // The percentage shows every pixel beneath it in its complement: over each band, over the
 // background, and nowhere else. A narrow gauge puts the text over the bar at every band.
-void TGaugeExTest::invertedText()
+void TestGaugeEx::invertedText()
 {
     QFETCH(int, position);
     QFETCH(QRgb, band);
@@ -204,7 +206,7 @@ void TGaugeExTest::invertedText()
     QVERIFY(overBand > 0);
 }
 
-void TGaugeExTest::fitFont_data()
+void TestGaugeEx::fitFont_data()
 {
     QTest::addColumn<int>("height");
     QTest::newRow("50") << 50;
@@ -213,7 +215,7 @@ void TGaugeExTest::fitFont_data()
 }
 
 // The largest bold Arial whose "XX" is less high than the gauge; 6 points when none is.
-void TGaugeExTest::fitFont()
+void TestGaugeEx::fitFont()
 {
     QFETCH(int, height);
     TCustomGaugeEx gauge(nullptr);
@@ -238,7 +240,7 @@ void TGaugeExTest::fitFont()
 }
 
 // The minimum is kept but measures nothing: the picture is the one of a zero minimum.
-void TGaugeExTest::minimumIsIgnored()
+void TestGaugeEx::minimumIsIgnored()
 {
     const auto gauge = MakeGauge(638, 50, 30, 60, true);
     const QImage fromZero = gauge->grab().toImage();
@@ -249,7 +251,7 @@ void TGaugeExTest::minimumIsIgnored()
 }
 
 // A changed value is drawn at once, before any event is processed; the same value draws nothing.
-void TGaugeExTest::settersRepaintOnlyChanges()
+void TestGaugeEx::settersRepaintOnlyChanges()
 {
     TCustomGaugeEx gauge(nullptr);
     gauge.resize(200, 40);
@@ -284,7 +286,7 @@ void TGaugeExTest::settersRepaintOnlyChanges()
 
 // A layer copies its template's size, starts in the window-frame colour and measures text at
 // 96 dots per inch whatever the screen, so a point size gives the same pixels everywhere.
-void TGaugeExTest::layerTakesTemplate()
+void TestGaugeEx::layerTakesTemplate()
 {
     QImage templateImage(31, 17, QImage::Format_ARGB32);
     templateImage.setDotsPerMeterX(5000);
@@ -297,5 +299,63 @@ void TGaugeExTest::layerTakesTemplate()
     QCOMPARE(PixelAt(layer, 30, 16), Black);
 }
 
-QTEST_MAIN(TGaugeExTest)
-#include "tst_GaugeEx.moc"
+// A run second by second, past its end, on the gauge under a 640-pixel display: each new position
+// draws again only the columns whose colour changed and, when the percentage changed, its text;
+// what is on screen is then exactly the gauge drawn whole, across every band and every text.
+void TestGaugeEx::drawsOnlyWhatChanged()
+{
+    constexpr int Total = 150;
+    const auto gauge = MakeGauge(638, 50, 0, Total, true);
+    gauge->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gauge.get()));
+    QCoreApplication::processEvents();
+    for (int position = 1; position <= Total + 3; ++position) {
+        const int oldPercent = gauge->Percent();
+        const int oldFill = GaugeFillWidth(position - 1, Total, 637);
+        TPaintCounter paints(gauge.get());
+        gauge->SetPosition(position);
+        const int fill = GaugeFillWidth(position, Total, 637);
+        const QString step = u"position %1"_s.arg(position);
+        if (gauge->Percent() == oldPercent) {
+            // Only the bar's new columns, nothing of the text or the rest of the bar.
+            QVERIFY2(paints.Count == (fill != oldFill ? 1 : 0), qPrintable(step));
+            QVERIFY2(paints.Painted.boundingRect().width() <= fill - oldFill, qPrintable(step));
+        } else {
+            QVERIFY2(paints.Count == 1, qPrintable(step));
+        }
+        QVERIFY2(OnScreen(*gauge) == DrawnWhole(*gauge), qPrintable(step));
+    }
+}
+
+// On a screen of twice the density the bar and the text are drawn at its own pixels: the text is
+// as crisp as at the usual density (the same few colours, no blend), and not a blown-up copy of
+// it (its edges fall between the usual pixels).
+void TestGaugeEx::sharpAtDoubleDensity()
+{
+    const auto gauge = MakeGauge(638, 50, 15, 60, true);
+    const QImage single = gauge->grab().toImage();
+    const QImage twice = RenderedAt(*gauge, 2);
+    QCOMPARE(twice.size(), QSize(1276, 100));
+    const QSet<QRgb> colours = ColoursIn(twice, twice.rect());
+    QCOMPARE(colours, ColoursIn(single, single.rect()));
+    QCOMPARE(colours, QSet<QRgb>({Black, Lime, White})); // the text over white is black
+    // The frame is one pixel of the gauge: two device pixels. The bar ends at column 158.
+    QCOMPARE(PixelAt(twice, 1, 50), Black);
+    QCOMPARE(PixelAt(twice, 2, 50), Lime);
+    QCOMPARE(PixelAt(twice, 317, 50), Lime);
+    QCOMPARE(PixelAt(twice, 318, 50), White);
+
+    int splitBlocks = 0;
+    for (int y = 0; y + 1 < twice.height(); y += 2) {
+        for (int x = 0; x + 1 < twice.width(); x += 2) {
+            const QRgb corner = twice.pixel(x, y);
+            if (twice.pixel(x + 1, y) != corner || twice.pixel(x, y + 1) != corner ||
+                twice.pixel(x + 1, y + 1) != corner)
+                ++splitBlocks;
+        }
+    }
+    QVERIFY(splitBlocks > 0);
+}
+
+QTEST_MAIN(TestGaugeEx)
+#include "tst_uGaugeEx.moc"

@@ -1,11 +1,12 @@
 // Shows the display window on a real X server and checks what the server makes of it.
 #include "DisplayFixture.h"
+#include "RunTool.h"
 #include "uBoxNumber.h"
+#include "uChronoMessages.h"
 #include "uSystemColors.h"
 #include "uWatchChrono.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
@@ -13,15 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 int Field(const QString& text, const QString& name)
 {
     const QRegularExpression pattern(QRegularExpression::escape(name) + u":\\s*(-?\\d+)"_s);
@@ -35,7 +27,7 @@ quint64 FocusedWindow()
 }
 } // namespace
 
-class TWatchChronoX11Test : public QObject
+class TestWatchChronoX11 : public QObject
 {
     Q_OBJECT
 
@@ -45,12 +37,12 @@ private slots:
     void shownOnTop();
 };
 
-void TWatchChronoX11Test::initTestCase()
+void TestWatchChronoX11::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), u"xcb"_s);
 }
 
-void TWatchChronoX11Test::shownOnTop_data()
+void TestWatchChronoX11::shownOnTop_data()
 {
     QTest::addColumn<int>("screenSize");
     QTest::addColumn<QSize>("size");
@@ -60,7 +52,7 @@ void TWatchChronoX11Test::shownOnTop_data()
 
 // With the run control bar active, the display appears at the top-left corner above the other
 // windows, leaves the keyboard with the bar, and a click on it changes nothing.
-void TWatchChronoX11Test::shownOnTop()
+void TestWatchChronoX11::shownOnTop()
 {
     QFETCH(int, screenSize);
     QFETCH(QSize, size);
@@ -72,21 +64,22 @@ void TWatchChronoX11Test::shownOnTop()
     bar.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&bar));
 
-    TWatchChrono watch(&bar, screenSize,
+    TWatchChrono watch(&bar, ScreenSizeAt(screenSize),
                        DisplayRun(TCountDirection::Down, 1 * 3600 + 23 * 60 + 45));
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QTest::qWait(200);
     const QString id = QString::number(watch.winId());
 
-    const QString info = Run(u"xwininfo"_s, {u"-id"_s, id});
+    const QString info = QString::fromLocal8Bit(Run(u"xwininfo"_s, {u"-id"_s, id}));
     QCOMPARE(Field(info, u"Absolute upper-left X"_s), 0);
     QCOMPARE(Field(info, u"Absolute upper-left Y"_s), 0);
     QCOMPARE(Field(info, u"Width"_s), size.width());
     QCOMPARE(Field(info, u"Height"_s), size.height());
     QVERIFY2(info.contains(u"Map State: IsViewable"_s), qPrintable(info));
 
-    const QString state = Run(u"xprop"_s, {u"-id"_s, id, u"_NET_WM_STATE"_s, u"WM_HINTS"_s});
+    const QString state =
+        QString::fromLocal8Bit(Run(u"xprop"_s, {u"-id"_s, id, u"_NET_WM_STATE"_s, u"WM_HINTS"_s}));
     QVERIFY2(state.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(state));
     QVERIFY2(state.contains(u"Client accepts input or input focus: False"_s), qPrintable(state));
 
@@ -113,7 +106,21 @@ void TWatchChronoX11Test::shownOnTop()
     QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + u), 0xFF00FF00u);
     QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + 8 * u), 0xFF000000u);
     QCOMPARE(PixelAt(screen, size.width() - 1, 0), ButtonFaceColor().rgb());
+
+    // A minute of seconds, each drawing only what changed: the X server ends up with exactly
+    // the display drawn whole.
+    for (int k = 1; k <= 60; ++k) {
+        watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, quintptr(k), 0));
+        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, quintptr((5 + 10 - k % 10) % 10)));
+        if (k % 10 == 0)
+            watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 4, quintptr((4 + 6 - k / 10) % 6)));
+    }
+    QTest::qWait(200);
+    const QImage afterRun = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, 0, 0, size.width(), size.height())
+                                .toImage();
+    QCOMPARE(afterRun.convertToFormat(QImage::Format_RGB32), DrawnWhole(watch));
 }
 
-QTEST_MAIN(TWatchChronoX11Test)
-#include "tst_WatchChronoX11.moc"
+QTEST_MAIN(TestWatchChronoX11)
+#include "tst_uWatchChronoX11.moc"

@@ -22,7 +22,7 @@ constexpr TProbe Probes[] = {{'a', 8, 2},  {'b', 14, 9}, {'c', 14, 23}, {'d', 8,
                              {'e', 2, 23}, {'f', 2, 9},  {'g', 8, 16}};
 } // namespace
 
-class TBoxNumberTest : public QObject
+class TestBoxNumber : public QObject
 {
     Q_OBJECT
 
@@ -34,9 +34,11 @@ private slots:
     void rejectsNonDigits_data();
     void rejectsNonDigits();
     void drawsOnlyChanges();
+    void drawsOnlyChangedSegments();
+    void sharpAtDoubleDensity();
 };
 
-void TBoxNumberTest::segments_data()
+void TestBoxNumber::segments_data()
 {
     QTest::addColumn<int>("screenSize");
     QTest::addColumn<int>("digit");
@@ -52,7 +54,7 @@ void TBoxNumberTest::segments_data()
 }
 
 // Each digit lights exactly its segments, lime on black, and the magenta key never shows.
-void TBoxNumberTest::segments()
+void TestBoxNumber::segments()
 {
     QFETCH(int, screenSize);
     QFETCH(int, digit);
@@ -79,7 +81,7 @@ void TBoxNumberTest::segments()
         QCOMPARE(PixelAt(picture, u, 8 * u), Black);
 }
 
-void TBoxNumberTest::sizes_data()
+void TestBoxNumber::sizes_data()
 {
     QTest::addColumn<int>("screenSize");
     QTest::addColumn<QSize>("box");
@@ -91,7 +93,7 @@ void TBoxNumberTest::sizes_data()
         << 9 << QSize(120, 240) << QSize(120, 30) << QSize(30, 120);
 }
 
-void TBoxNumberTest::sizes()
+void TestBoxNumber::sizes()
 {
     QFETCH(int, screenSize);
     QFETCH(QSize, box);
@@ -103,14 +105,14 @@ void TBoxNumberTest::sizes()
     QCOMPARE(number.Segment().SegmentBitmap(TSegmentKind::Vertical).size(), vertical);
 }
 
-void TBoxNumberTest::rejectsNonDigits_data()
+void TestBoxNumber::rejectsNonDigits_data()
 {
     QTest::addColumn<int>("value");
     QTest::newRow("10") << 10;
     QTest::newRow("255") << 255;
 }
 
-void TBoxNumberTest::rejectsNonDigits()
+void TestBoxNumber::rejectsNonDigits()
 {
     QFETCH(int, value);
     TBoxNumber box(nullptr, DigitUnitOf(0));
@@ -128,7 +130,7 @@ void TBoxNumberTest::rejectsNonDigits()
 }
 
 // A shown box redraws at once when its digit changes, and not at all when it does not.
-void TBoxNumberTest::drawsOnlyChanges()
+void TestBoxNumber::drawsOnlyChanges()
 {
     TBoxNumber box(nullptr, DigitUnitOf(0));
     box.show();
@@ -144,5 +146,55 @@ void TBoxNumberTest::drawsOnlyChanges()
     QCOMPARE(paints.Count, 1);
 }
 
-QTEST_MAIN(TBoxNumberTest)
-#include "tst_BoxNumber.moc"
+// Every change of digit, on a shown box: only the segments that light up or go out are drawn
+// again, and the box on screen is then exactly the box drawn whole.
+void TestBoxNumber::drawsOnlyChangedSegments()
+{
+    const int u = DigitUnitOf(0);
+    TBoxNumber box(nullptr, u);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+    for (int from = 0; from <= 9; ++from) {
+        for (int to = 0; to <= 9; ++to) {
+            if (to == from)
+                continue;
+            box.SetCurrentNumber(quint8(from));
+            TPaintCounter paints(&box);
+            box.SetCurrentNumber(quint8(to));
+            const QString step = u"%1 to %2"_s.arg(from).arg(to);
+            QVERIFY2(paints.Count == 1, qPrintable(step));
+            for (int bit = 0; bit < 7; ++bit) {
+                const bool changed =
+                    ((SegmentMasks[size_t(from)] ^ SegmentMasks[size_t(to)]) & (1u << bit)) != 0;
+                const QPoint middle(Probes[bit].X2 * u / 2, Probes[bit].Y2 * u / 2);
+                QVERIFY2(paints.Painted.contains(middle) == changed,
+                         qPrintable(step + u", segment "_s + QLatin1Char(Probes[bit].Name)));
+            }
+            QVERIFY2(OnScreen(box) == DrawnWhole(box), qPrintable(step));
+        }
+    }
+}
+
+// On a screen of twice the density the segments are drawn at its own pixels: only lime and
+// black, and the rim along a segment's straight edge is one device pixel, not two.
+void TestBoxNumber::sharpAtDoubleDensity()
+{
+    const int u = DigitUnitOf(0);
+    TBoxNumber box(nullptr, u);
+    box.SetCurrentNumber(8);
+    const QImage picture = RenderedAt(box, 2);
+    QCOMPARE(picture.size(), QSize(16 * u, 32 * u));
+    QCOMPARE(ColoursIn(picture, picture.rect()), QSet<QRgb>({Black, Lime}));
+    const int middle = 8 * u;                            // of the top segment, in device pixels
+    QCOMPARE(PixelAt(picture, middle, 0), Black);        // its rim
+    QCOMPARE(PixelAt(picture, middle, 1), Lime);         // already inside
+    QCOMPARE(PixelAt(picture, middle, 4 * u - 1), Lime); // its last row
+    QCOMPARE(PixelAt(picture, middle, 4 * u), Black);    // the box beneath
+    // The box drawn once more at the usual density is the picture it always was.
+    QCOMPARE(PixelAt(DrawnWhole(box), 4 * u, 1), Lime);
+    QCOMPARE(PixelAt(DrawnWhole(box), 4 * u, 0), Black);
+}
+
+QTEST_MAIN(TestBoxNumber)
+#include "tst_uBoxNumber.moc"
