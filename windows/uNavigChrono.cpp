@@ -27,6 +27,9 @@ namespace {
 constexpr auto EngineEndWait = 500ms;
 // Pixels between the bar and the end-of-run box.
 constexpr int EndOfRunBoxGap = 8;
+// Room kept under a full-width display for the bar's frame until the window manager has framed
+// it.
+constexpr int TitleBarAllowance = 32;
 
 } // namespace
 
@@ -63,14 +66,20 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     }
 
     const TRunSettings run = CurrentRunSettings();
-    FDisplay = new TWatchChrono(this, ScreenSizeAt(Config->UserScreenSize), run);
+    FScreenSize = Config->UserScreenSize;
+    FChosenScreen = Config->DisplayScreen;
+    QScreen* screen = DisplayScreenOf(FChosenScreen, owner);
+    FDisplay = new TWatchChrono(this,
+                                screen != nullptr
+                                    ? DisplaySizeOn(FScreenSize, screen->geometry(), BarRoom())
+                                    : ScreenSizeAt(FScreenSize),
+                                run);
     ui->BtnPause->setEnabled(false);
     ui->TotalTime->setText(u"Temps Total: %1"_s.arg(Config->TotalTime->AsText()));
     ShowBeepTime();
     ui->BtnBeep->setChecked(Config->BeepActive);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
-    FChosenScreen = Config->DisplayScreen;
-    PlaceOn(DisplayScreenOf(FChosenScreen, owner));
+    PlaceOn(screen);
     // The projector's cable pulled during a run: the display and the bar go to a remaining screen
     // and the run goes on; plugged in again, they go back. Qt settles its screens first.
     const auto follow = [this] {
@@ -78,10 +87,10 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     };
     connect(qApp, &QGuiApplication::screenAdded, this, follow);
     connect(qApp, &QGuiApplication::screenRemoved, this, follow);
-    for (QScreen* screen : QGuiApplication::screens())
-        connect(screen, &QScreen::geometryChanged, this, follow);
-    connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
-        connect(screen, &QScreen::geometryChanged, this, follow);
+    for (QScreen* each : QGuiApplication::screens())
+        connect(each, &QScreen::geometryChanged, this, follow);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* added) {
+        connect(added, &QScreen::geometryChanged, this, follow);
     });
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
@@ -109,8 +118,16 @@ void TNavigChrono::PlaceOn(QScreen* screen)
         return;
     FScreenName = screen->name();
     FScreenArea = screen->geometry();
+    if (FScreenSize == FullWidthScreenSize)
+        FDisplay->SetScreenSize(DisplaySizeOn(FScreenSize, FScreenArea, BarRoom()));
     FDisplay->move(FScreenArea.topLeft());
     move(FScreenArea.left(), FScreenArea.top() + FDisplay->height());
+}
+
+int TNavigChrono::BarRoom() const
+{
+    // Before the bar is first shown its frame is not known yet: a title bar's worth is kept.
+    return std::max(frameGeometry().height(), height() + TitleBarAllowance);
 }
 
 void TNavigChrono::FollowScreens()

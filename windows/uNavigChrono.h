@@ -72,10 +72,13 @@ private:
     // After a screen came, went or changed: back on the chosen screen when it is there,
     // otherwise on the main window's.
     void FollowScreens();
+    // The height the bar takes under the display, frame included.
+    int BarRoom() const;
 
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
     TWatchChrono* FDisplay = nullptr;
+    int FScreenSize = 0;   // the stored size: a fixed one or the full width
     QString FChosenScreen; // as the settings name it; empty: the main window's
     QString FScreenName;   // where the display is now
     QRect FScreenArea;     // that screen's area when the display was placed

@@ -92,24 +92,33 @@ void TestDisplayScreen::displaySizeOn()
 void TestDisplayScreen::runBarPlacesTheDisplay_data()
 {
     QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("size");
     QTest::addColumn<QRect>("screen");
-    QTest::newRow("the projector") << u"HDMI-1"_s << Projector;
-    QTest::newRow("none: the main window's") << QString() << Laptop;
-    QTest::newRow("unplugged: the main window's") << u"DP-3"_s << Laptop;
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 on the projector") << u"HDMI-1"_s << 2 << Projector << QSize(1024, 389);
+    QTest::newRow("none: the main window's") << QString() << 2 << Laptop << QSize(1024, 389);
+    QTest::newRow("unplugged: the main window's") << u"DP-3"_s << 2 << Laptop << QSize(1024, 389);
+    QTest::newRow("full width of the projector")
+        << u"HDMI-1"_s << 5 << Projector << QSize(1920, 731);
+    QTest::newRow("full width of the laptop") << QString() << 5 << Laptop << QSize(1280, 489);
 }
 
 void TestDisplayScreen::runBarPlacesTheDisplay()
 {
     QFETCH(QString, stored);
+    QFETCH(int, size);
     QFETCH(QRect, screen);
-    TConfigFixture config(u"UserScreenSize=2\nDisplayScreen="_s + stored + u'\n');
+    QFETCH(QSize, display);
+    TConfigFixture config(u"UserScreenSize=%1\nDisplayScreen=%2\n"_s.arg(size).arg(stored));
     TMain main;
     main.show();
     const QPoint mainPlace = main.pos();
     TNavigChrono bar(&main);
     bar.show();
-    QCOMPARE(bar.Display()->geometry(), QRect(screen.topLeft(), QSize(1024, 389)));
-    QCOMPARE(bar.pos(), screen.topLeft() + QPoint(0, 389));
+    QCOMPARE(bar.Display()->geometry(), QRect(screen.topLeft(), display));
+    QCOMPARE(bar.pos(), screen.topLeft() + QPoint(0, display.height()));
+    // The bar, frame and all, fits under the display.
+    QVERIFY(bar.frameGeometry().bottom() <= screen.bottom());
     QTRY_COMPARE(bar.Display()->screen()->geometry(), screen);
     QCOMPARE(main.pos(), mainPlace);
     bar.close();

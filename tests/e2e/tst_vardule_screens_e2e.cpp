@@ -1,0 +1,262 @@
+// The real Vardule on a real X server with two monitors, a laptop's and a projector's (Xorg with
+// the dummy video driver and RandR outputs, openbox as the window manager): the display on the
+// projector chosen in the settings, at its origin and full width, the run bar under it, the
+// screen saver held off while it is up; the projector's cable pulled during a run and plugged in
+// again, the time read off the screen all along.
+#include "DesktopTool.h"
+#include "XorgDummyServer.h"
+#include "uBoxNumber.h"
+#include "uScreenSizes.h"
+#include "uWatchChrono.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+// Xlib's macros last, after every Qt header.
+#include "XScreenSaverState.h"
+
+namespace {
+
+XorgDummyServer* GXorg = nullptr;
+QString GXorgWhy;
+
+const QRect Laptop(0, 0, 1280, 800);
+const QRect Projector(1280, 0, 1920, 1080);
+
+// Spots of the main window's and of the run bar's client areas.
+constexpr QPoint BtnShowChrono{25 + 52, 240 + 13};
+constexpr QPoint BtnRun{19, 19};
+constexpr QPoint BtnPause{40 + 19, 19};
+constexpr QPoint BtnQuit{120 + 19, 19};
+
+bool Xrandr(const QStringList& arguments)
+{
+    return GXorg->Run(u"xrandr"_s, arguments);
+}
+
+// The projector's mode, which the dummy driver does not offer by itself.
+bool AddProjectorMode()
+{
+    return Xrandr({u"--newmode"_s, u"1920x1080_projector"_s, u"173.00"_s, u"1920"_s, u"2048"_s,
+                   u"2248"_s, u"2576"_s, u"1080"_s, u"1083"_s, u"1088"_s, u"1120"_s, u"-hsync"_s,
+                   u"+vsync"_s}) &&
+           Xrandr({u"--addmode"_s, u"DUMMY1"_s, u"1920x1080_projector"_s});
+}
+
+bool PlugProjector()
+{
+    return Xrandr({u"--output"_s, u"DUMMY0"_s, u"--mode"_s, u"1280x800"_s, u"--pos"_s, u"0x0"_s,
+                   u"--primary"_s, u"--output"_s, u"DUMMY1"_s, u"--mode"_s,
+                   u"1920x1080_projector"_s, u"--pos"_s, u"1280x0"_s});
+}
+
+bool UnplugProjector()
+{
+    return Xrandr({u"--output"_s, u"DUMMY1"_s, u"--off"_s});
+}
+
+// The layout of a display window as big as `window`: one of the fixed sizes, or the full-width
+// size of that width whose height is the window's.
+TWatchLayout LayoutOf(QSize window)
+{
+    const int fixed = ScreenSizeOfWidth(window.width());
+    if (fixed >= 0 && WatchLayout(ScreenSizes[size_t(fixed)]).Window.size() == window)
+        return WatchLayout(ScreenSizes[size_t(fixed)]);
+    return WatchLayout(FullWidthSize(window.width(), window.height()));
+}
+
+// The time the display shows, read from its picture segment by segment, in seconds; -1 when a
+// digit is no figure.
+int ShownSeconds(const QImage& picture)
+{
+    const TWatchLayout layout = LayoutOf(picture.size());
+    const int u = layout.Unit;
+    std::array<int, 6> digits{};
+    for (size_t k = 0; k < digits.size(); ++k) {
+        quint8 mask = 0;
+        for (size_t s = 0; s < SegmentPlaces.size(); ++s) {
+            const TSegmentPlace& place = SegmentPlaces[s];
+            const QPoint centre = place.Kind == TSegmentKind::Horizontal
+                                      ? QPoint(place.X * u + 4 * u, place.Y * u + u)
+                                      : QPoint(place.X * u + u, place.Y * u + 7 * u / 2);
+            const QColor colour = picture.pixelColor(layout.Digits[k].topLeft() + centre);
+            if (colour.green() > 200 && colour.red() < 100 && colour.blue() < 100)
+                mask |= quint8(1u << s);
+        }
+        const auto* found = std::find(SegmentMasks.begin(), SegmentMasks.end(), mask);
+        if (found == SegmentMasks.end())
+            return -1;
+        digits[k] = int(found - SegmentMasks.begin());
+    }
+    return (digits[0] * 10 + digits[1]) * 3600 + (digits[2] * 10 + digits[3]) * 60 +
+           digits[4] * 10 + digits[5];
+}
+
+QImage Shot(const QRect& area)
+{
+    const QString path = QDir::temp().filePath(u"vardule-screens-%1.png"_s.arg(getpid()));
+    Run(u"import"_s, {u"-window"_s, u"root"_s, path});
+    QImage whole(path);
+    QFile::remove(path);
+    return whole.copy(area);
+}
+
+} // namespace
+
+class TestVarduleScreensE2E : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void fullWidthOnTheProjectorAcrossAnUnplug();
+
+private:
+    void Start(const QByteArray& settings);
+
+    QTemporaryDir FConfig;
+    std::unique_ptr<QProcess> FWindowManager;
+    std::unique_ptr<QProcess> FVardule;
+};
+
+void TestVarduleScreensE2E::initTestCase()
+{
+    if (GXorg == nullptr)
+        QSKIP(qPrintable(GXorgWhy));
+    QVERIFY(AddProjectorMode());
+    QVERIFY(PlugProjector());
+    // The server is the test's: every tool and Vardule itself talk to it.
+    qputenv("DISPLAY", GXorg->Display().toLocal8Bit());
+    FWindowManager = std::make_unique<QProcess>();
+    FWindowManager->start(u"openbox"_s, {u"--sm-disable"_s});
+    QVERIFY(FWindowManager->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!Property({}, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty(), 10000);
+}
+
+void TestVarduleScreensE2E::cleanup()
+{
+    if (FVardule && FVardule->state() != QProcess::NotRunning) {
+        FVardule->kill();
+        FVardule->waitForFinished();
+    }
+    FVardule.reset();
+    PlugProjector();
+}
+
+void TestVarduleScreensE2E::Start(const QByteArray& settings)
+{
+    const QString file = FConfig.filePath(u"Norvane/Vardule/4.conf"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QFile stored(file);
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write("[General]\n" + settings);
+    stored.close();
+
+    FVardule = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, FConfig.path());
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    FVardule->setProcessEnvironment(environment);
+    FVardule->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FVardule->start(QStringLiteral(VARDULE_BINARY), QStringList());
+    QVERIFY(FVardule->waitForStarted());
+}
+
+void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
+{
+    // Counting up for ten minutes, the display filling the projector.
+    Start("TotalTime=600\nTypeInc=0\nUserScreenSize=5\nDisplayScreen=DUMMY1\n");
+    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY2(!main.isEmpty(), "the main window did not show");
+    const QRect mainFrame = Frame(main);
+    QVERIFY(Laptop.contains(mainFrame));
+
+    XScreenSaverState saver(GXorg->Display());
+    QVERIFY(saver.IsOpen());
+    saver.Arm(2);
+    QTRY_VERIFY_WITH_TIMEOUT(saver.IsOn(), 6000); // the saver works with no display open
+
+    Click(main, BtnShowChrono.x(), BtnShowChrono.y());
+    const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
+    QVERIFY2(!bar.isEmpty(), "the run bar did not show");
+    const QString display = WaitForWindow(u"WatchChrono"_s);
+    QVERIFY2(!display.isEmpty(), "the display did not show");
+
+    // At the projector's origin, its whole width; the bar right under it, on the projector.
+    QTRY_COMPARE(Geometry(display).topLeft(), Projector.topLeft());
+    QRect shown = Geometry(display);
+    QCOMPARE(shown.width(), Projector.width());
+    QCOMPARE(Frame(display), shown); // no border
+    QTRY_COMPARE(Frame(bar).topLeft(), QPoint(Projector.left(), shown.bottom() + 1));
+    QVERIFY(Projector.contains(Frame(bar)));
+    QCOMPARE(ShownSeconds(Shot(shown)), 0);
+
+    // Held off while the display is up, whatever the idle time.
+    saver.Arm(2);
+    QTest::qWait(3500);
+    QVERIFY2(!saver.IsOn(), "the screen saver came on over the display");
+
+    QElapsedTimer clock;
+    clock.start();
+    Click(bar, BtnRun.x(), BtnRun.y());
+    QTest::qWait(2500);
+    const int early = ShownSeconds(Shot(shown));
+    QVERIFY2(early >= 1 && early <= 3, qPrintable(QString::number(early)));
+
+    // The cable pulled: display and bar on the laptop's screen, as wide as it, the run going on.
+    QVERIFY(UnplugProjector());
+    QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).topLeft(), Laptop.topLeft(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).width(), Laptop.width(), 10000);
+    shown = Geometry(display);
+    QTRY_COMPARE(Frame(bar).topLeft(), QPoint(0, shown.bottom() + 1));
+    QVERIFY(Laptop.contains(Frame(bar)));
+    QTest::qWait(1500);
+    int seconds = ShownSeconds(Shot(shown));
+    int elapsed = int(clock.elapsed() / 1000);
+    QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
+             qPrintable(u"shown %1 s after %2 s"_s.arg(seconds).arg(elapsed)));
+
+    // Plugged in again: back on the projector, the time still right.
+    QVERIFY(PlugProjector());
+    QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).topLeft(), Projector.topLeft(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).width(), Projector.width(), 10000);
+    shown = Geometry(display);
+    QTRY_COMPARE(Frame(bar).topLeft(), QPoint(Projector.left(), shown.bottom() + 1));
+    QTest::qWait(1500);
+    seconds = ShownSeconds(Shot(shown));
+    elapsed = int(clock.elapsed() / 1000);
+    QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
+             qPrintable(u"shown %1 s after %2 s"_s.arg(seconds).arg(elapsed)));
+
+    // Paused, then the stopwatch closed: the main window is back where it was, and the saver
+    // works again.
+    Click(bar, BtnPause.x(), BtnPause.y());
+    Click(bar, BtnQuit.x(), BtnQuit.y());
+    QVERIFY(WaitUntilGone(display));
+    const QString again = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY(!again.isEmpty());
+    QCOMPARE(Frame(again), mainFrame);
+    saver.Arm(2);
+    QTRY_VERIFY_WITH_TIMEOUT(saver.IsOn(), 6000);
+    Keys(again, {u"Escape"_s});
+    QVERIFY(FVardule->waitForFinished(15000));
+    QCOMPARE(FVardule->exitCode(), 0);
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    XorgDummyServer xorg;
+    if (xorg.Start(&GXorgWhy))
+        GXorg = &xorg;
+    TestVarduleScreensE2E test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_vardule_screens_e2e.moc"
