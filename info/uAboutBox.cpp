@@ -91,7 +91,7 @@ QFont TAboutBox::BodyFont()
 }
 
 TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& programFilePath)
-    : TSingleForm(owner), FUi(std::make_unique<Ui::TAboutBox>()), FInfo(info),
+    : TSingleForm(owner), ui(std::make_unique<Ui::TAboutBox>()), FInfo(info),
       FProgramFilePath(programFilePath)
 {
     const TBusyScope busy;
@@ -102,9 +102,9 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     SetScreenCursor(crMail, CursorFromResource(u":/about/crMail.cursor"_s));
 
     // The box's own description replaces the plain window's.
-    FUi->setupUi(this);
-    OkButton = FUi->OkButton;
-    InfoMemo = FUi->InfoMemo;
+    ui->setupUi(this);
+    OkButton = ui->OkButton;
+    InfoMemo = ui->InfoMemo;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);

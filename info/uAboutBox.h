@@ -78,7 +78,7 @@ private:
     TClickLabel* MakeAddressLabel(int top, const QString& text, const QString& hint);
     void BuildPicture();
 
-    std::unique_ptr<Ui::TAboutBox> FUi;
+    std::unique_ptr<Ui::TAboutBox> ui;
     const TInfoVersion* FInfo;
     QString FProgramFilePath;
     QString FTitle;
