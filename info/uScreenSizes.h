@@ -24,6 +24,10 @@ inline constexpr std::array<TScreenSize, 5> ScreenSizes{{
     {1280, u"1280x1024", 24, 4, 100},
 }};
 
+// The stored index of the size that fills the chosen screen's width, offered after the table's.
+inline constexpr int FullWidthScreenSize = 5;
+inline constexpr QStringView FullWidthScreenSizeName = u"Largeur de l'écran";
+
 // The index taken for a stored index outside the table, and for a screen of another width:
 // the 800-pixel size.
 inline constexpr int FallbackScreenSize = 1;
@@ -35,3 +39,6 @@ int ScreenSizeRow(int userScreenSize);
 const TScreenSize& ScreenSizeAt(int userScreenSize);
 // The index of the size whose width is screenWidth; -1 for a width that is none of them.
 int ScreenSizeOfWidth(int screenWidth);
+// The size that fills a screen `screenWidth` pixels wide, its unit limited so that the display
+// is at most `heightAvailable` pixels high.
+TScreenSize FullWidthSize(int screenWidth, int heightAvailable);

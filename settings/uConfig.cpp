@@ -30,7 +30,7 @@ void TConfig::Initialise()
     TypeInc = ChoiceInRange(TypeInc);
     TypeFinalSound = ChoiceInRange(TypeFinalSound);
     TypeBeepSound = ChoiceInRange(TypeBeepSound);
-    UserScreenSize = quint8(ScreenSizeRow(UserScreenSize));
+    UserScreenSize = ScreenSizeInRange(UserScreenSize);
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
@@ -46,6 +46,18 @@ qint32 TConfig::ChoiceInRange(qint32 stored)
 {
     // Everything but 0 already ran as 1 (counting down, the WAV file): it now shows as 1 too.
     return stored == 0 ? 0 : 1;
+}
+
+quint8 TConfig::ScreenSizeInRange(quint8 stored)
+{
+    return stored == FullWidthScreenSize ? stored : quint8(ScreenSizeRow(stored));
+}
+
+qint32 TConfig::ScreenWidth() const
+{
+    if (UserScreenSize == FullWidthScreenSize && FPrimaryScreenWidth > 0)
+        return FPrimaryScreenWidth;
+    return ScreenWidthOf(UserScreenSize);
 }
 
 qint32 TConfig::ScreenWidthOf(int userScreenSize)
@@ -74,6 +86,7 @@ void TConfig::DefineFields()
         MakeFieldDescRec(u"IntermediateBeepPath"_s, fdString, &IntermediateBeepPath, 0, QString()),
         MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0, 0),
         MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &UserScreenSize, 0, int(defaultSize)),
+        MakeFieldDescRec(u"DisplayScreen"_s, fdString, &DisplayScreen, 0, QString()),
     };
     AddFields(fields);
 }

@@ -12,7 +12,7 @@ enum class TSoundKind : qint32
     Beep = 1,  // the intermediate beep
 };
 
-// Vardule's settings: the nine persisted values of the stopwatch, live while the program runs.
+// Vardule's settings: the persisted values of the stopwatch, live while the program runs.
 class TConfig final : public TConfigAbstract
 {
 public:
@@ -29,7 +29,9 @@ public:
     std::unique_ptr<TTimeVardule> InterBeepTime;
     qint32 TypeFinalSound = 0; // 0 the built-in sound, otherwise the file
     qint32 TypeBeepSound = 0;
-    quint8 UserScreenSize = 1; // an index of ScreenSizes
+    quint8 UserScreenSize = 1; // an index of ScreenSizes, or FullWidthScreenSize
+    QString DisplayScreen;     // the name of the screen the display opens on; empty: the main
+                               // window's
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
@@ -40,7 +42,9 @@ public:
     // The type (0 the built-in sound, otherwise the file) and the file of a sound.
     qint32 SoundType(TSoundKind kind) const;
     const QString& SoundPath(TSoundKind kind) const;
-    qint32 ScreenWidth() const { return ScreenWidthOf(UserScreenSize); }
+    // The display's width: a fixed size's, or for the full width that of the primary screen at
+    // start-up (the display itself takes its own screen's).
+    qint32 ScreenWidth() const;
 
     void FreeConfig() override;
 
@@ -48,6 +52,8 @@ public:
     static constexpr quint32 MaxSeconds = 24 * 3600 + 59 * 60 + 59;
     // A stored duration brought into 0..MaxSeconds (a negative one to 0).
     static quint32 SecondsInRange(quint32 stored);
+    // A stored screen size: a size offered, or the 800-pixel one.
+    static quint8 ScreenSizeInRange(quint8 stored);
     // A stored direction or sound type brought to 0 or 1.
     static qint32 ChoiceInRange(qint32 stored);
 

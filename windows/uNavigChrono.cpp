@@ -3,6 +3,7 @@
 #include "uBusyCursor.h"
 #include "uChronoMessages.h"
 #include "uConfig.h"
+#include "uDisplayScreen.h"
 #include "uGaugeEx.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
@@ -10,6 +11,7 @@
 #include "ui_uNavigChrono.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -98,7 +100,20 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ShowBeepTime();
     ui->BtnBeep->setChecked(Config->BeepActive);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
-    move(FDisplay->x(), FDisplay->y() + FDisplay->height());
+    FChosenScreen = Config->DisplayScreen;
+    PlaceOn(DisplayScreenOf(FChosenScreen, owner));
+    // The projector's cable pulled during a run: the display and the bar go to a remaining screen
+    // and the run goes on; plugged in again, they go back. Qt settles its screens first.
+    const auto follow = [this] {
+        QMetaObject::invokeMethod(this, Guarded([this] { FollowScreens(); }), Qt::QueuedConnection);
+    };
+    connect(qApp, &QGuiApplication::screenAdded, this, follow);
+    connect(qApp, &QGuiApplication::screenRemoved, this, follow);
+    for (QScreen* screen : QGuiApplication::screens())
+        connect(screen, &QScreen::geometryChanged, this, follow);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, follow);
+    });
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
     connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));
@@ -118,6 +133,26 @@ void TNavigChrono::ShowBeepTime()
     ui->BeepTime->setText(Config->BeepActive
                               ? u"inter beep: %1"_s.arg(Config->InterBeepTime->AsText())
                               : BeepOffText);
+}
+
+void TNavigChrono::PlaceOn(QScreen* screen)
+{
+    if (screen == nullptr)
+        return;
+    FScreenName = screen->name();
+    FScreenArea = screen->geometry();
+    FDisplay->move(FScreenArea.topLeft());
+    move(FScreenArea.left(), FScreenArea.top() + FDisplay->height());
+}
+
+void TNavigChrono::FollowScreens()
+{
+    QScreen* screen = DisplayScreenOf(FChosenScreen, parentWidget());
+    if (screen == nullptr)
+        return;
+    if (screen->name() == FScreenName && screen->geometry() == FScreenArea)
+        return;
+    PlaceOn(screen);
 }
 
 void TNavigChrono::showEvent(QShowEvent* event)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 
+class QScreen;
 class TChronoMessage;
 class TWatchChrono;
 
@@ -41,6 +42,8 @@ public:
     ~TNavigChrono() override;
 
     TWatchChrono* Display() const { return FDisplay; }
+    // The name of the screen the display and the bar are on now.
+    const QString& ScreenName() const { return FScreenName; }
     // The engine of the current run; none once the bar has closed.
     TMainThread* Engine() const { return FEngine.get(); }
 
@@ -66,6 +69,12 @@ private:
     bool WndProc(const TChronoMessage& message);
     void EndOfRun();
     void ShowBeepTime();
+    // Puts the display at the top-left corner of `screen` and the bar right under it; a
+    // full-width display takes that screen's width.
+    void PlaceOn(QScreen* screen);
+    // After a screen came, went or changed: back on the chosen screen when it is there,
+    // otherwise on the main window's.
+    void FollowScreens();
     // The run's keys, on the bar and on the display.
     void SetUpKeys();
     // Does what one of the run's keys stands for; nothing for any other key.
@@ -74,5 +83,8 @@ private:
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
     TWatchChrono* FDisplay = nullptr;
+    QString FChosenScreen; // as the settings name it; empty: the main window's
+    QString FScreenName;   // where the display is now
+    QRect FScreenArea;     // that screen's area when the display was placed
     std::unique_ptr<TMainThread> FEngine;
 };

@@ -1,6 +1,7 @@
 #include "uOptionsScreen.h"
 
 #include "uClickLabel.h"
+#include "uDisplayScreen.h"
 #include "uScreenSizes.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
@@ -12,24 +13,15 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-int PrimaryScreenWidth()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->geometry().width() : 0;
-}
-
-} // namespace
 
 QString ScreenSizeHint(int screenWidth)
 {
     const int size = ScreenSizeOfWidth(screenWidth);
     return u"Taille réelle de l'écran: %1 pixels"_s.arg(
-        size < 0 ? UnknownScreenSizeName : ScreenSizes[size_t(size)].Name.toString());
+        size < 0 ? QString::number(screenWidth) : ScreenSizes[size_t(size)].Name.toString());
 }
 
 QString SoundFileWarning(const QString& path, TWaveProblem problem)
@@ -88,9 +80,19 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
         const QSignalBlocker programChoice(ui->SizeComboBox);
         for (const TScreenSize& size : ScreenSizes)
             ui->SizeComboBox->addItem(size.Name.toString());
+        ui->SizeComboBox->addItem(FullWidthScreenSizeName.toString());
         ui->SizeComboBox->setCurrentIndex(Config->UserScreenSize);
     }
-    ui->SizeComboBox->setToolTip(ScreenSizeHint(PrimaryScreenWidth()));
+    ListScreens();
+    connect(ui->ScreenComboBox, &QComboBox::activated, this,
+            Guarded([this] { ChangeDisplayScreen(); }));
+    // A projector plugged in or out while the window is open: the list follows, once Qt has
+    // settled its screens.
+    const auto relist = [this] {
+        QMetaObject::invokeMethod(this, Guarded([this] { ListScreens(); }), Qt::QueuedConnection);
+    };
+    connect(qApp, &QGuiApplication::screenAdded, this, relist);
+    connect(qApp, &QGuiApplication::screenRemoved, this, relist);
 }
 
 TOptionsScreen::~TOptionsScreen() = default;
@@ -190,6 +192,42 @@ void TOptionsScreen::ChangeScreenSize()
     const int index = ui->SizeComboBox->currentIndex();
     if (index >= 0)
         Config->UserScreenSize = quint8(index);
+}
+
+void TOptionsScreen::ListScreens()
+{
+    const QSignalBlocker programChoice(ui->ScreenComboBox);
+    ui->ScreenComboBox->clear();
+    const QScreen* shown = DisplayScreenOf(Config->DisplayScreen, parentWidget());
+    // Left to right, top to bottom, as the desktop has them.
+    QList<QScreen*> screens = QGuiApplication::screens();
+    std::stable_sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
+        const QPoint first = a->geometry().topLeft();
+        const QPoint second = b->geometry().topLeft();
+        return first.x() != second.x() ? first.x() < second.x() : first.y() < second.y();
+    });
+    for (const QScreen* screen : screens) {
+        ui->ScreenComboBox->addItem(ScreenChoiceText(screen->name(), screen->geometry().size()),
+                                    screen->name());
+        if (screen == shown)
+            ui->ScreenComboBox->setCurrentIndex(ui->ScreenComboBox->count() - 1);
+    }
+    ShowScreenSizeHint();
+}
+
+void TOptionsScreen::ShowScreenSizeHint()
+{
+    const QScreen* shown = DisplayScreenOf(Config->DisplayScreen, parentWidget());
+    ui->SizeComboBox->setToolTip(ScreenSizeHint(shown != nullptr ? shown->geometry().width() : 0));
+}
+
+void TOptionsScreen::ChangeDisplayScreen()
+{
+    // Only a choice of the teacher's is stored: left alone, the display follows the main window.
+    const QString name = ui->ScreenComboBox->currentData().toString();
+    if (!name.isEmpty())
+        Config->DisplayScreen = name;
+    ShowScreenSizeHint();
 }
 
 void TOptionsScreen::CloseOptionsScreen()

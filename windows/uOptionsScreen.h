@@ -15,10 +15,8 @@ class OptionsScreen;
 // The names of the two sound types; the index is the value of TypeFinalSound and TypeBeepSound.
 inline const std::array<QString, 2> SoundTypeNames{QStringLiteral("Son interne"),
                                                    QStringLiteral("Son issu d'un fichier")};
-// The name given to a screen width that is none of the sizes offered (ScreenSizes).
-inline const QString UnknownScreenSizeName = QStringLiteral("Erreur de mesure !!!");
-
-// The size list's hint for a screen this many pixels wide.
+// The size list's hint for a screen this many pixels wide: the size offered for that width, or
+// the width itself, which the full-width size fills.
 QString ScreenSizeHint(int screenWidth);
 
 // The warning for a chosen sound file that cannot be played, empty when it can: a file that is
@@ -26,8 +24,8 @@ QString ScreenSizeHint(int screenWidth);
 QString SoundFileWarning(const QString& path, TWaveProblem problem);
 
 // The options window: the final sound and the intermediate beep, each the built-in sound or a
-// WAV file, the chosen sound played on demand, and the screen size the display takes. Every
-// choice goes straight into Config; OK also saves the settings.
+// WAV file, the chosen sound played on demand, the screen size the display takes and the screen
+// it opens on. Every choice goes straight into Config; OK also saves the settings.
 class TOptionsScreen : public QDialog
 {
     Q_OBJECT
@@ -50,6 +48,7 @@ public Q_SLOTS:
     // its file cannot be played.
     void ReadCurrentSound();
     void ChangeScreenSize();
+    void ChangeDisplayScreen();
     void CloseOptionsScreen();
 
 protected:
@@ -65,6 +64,10 @@ private:
     void CheckChosenFile();
     void ShowWarning(const QString& text);
     QWidget* MessageParent();
+    // Lists the connected screens, the one the display opens on selected; again whenever a
+    // screen comes or goes.
+    void ListScreens();
+    void ShowScreenSizeHint();
 
     std::unique_ptr<Ui::OptionsScreen> ui;
     TSoundKind FSoundKind = TSoundKind::Final;

@@ -14,8 +14,8 @@ class TestConfig : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstStartWritesTheNineDefaults_data();
-    void firstStartWritesTheNineDefaults();
+    void firstStartWritesTheDefaults_data();
+    void firstStartWritesTheDefaults();
     void storedScreenSizeWins();
     void screenSizeOutOfRange_data();
     void screenSizeOutOfRange();
@@ -73,7 +73,7 @@ QString MakeWav(const TempConfigHome& home, const QString& name)
 
 } // namespace
 
-void TestConfig::firstStartWritesTheNineDefaults_data()
+void TestConfig::firstStartWritesTheDefaults_data()
 {
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("size");
@@ -84,7 +84,7 @@ void TestConfig::firstStartWritesTheNineDefaults_data()
     QTest::newRow("1366 not in the table") << 1366 << 1 << 800;
 }
 
-void TestConfig::firstStartWritesTheNineDefaults()
+void TestConfig::firstStartWritesTheDefaults()
 {
     QFETCH(int, screen);
     QFETCH(int, size);
@@ -103,10 +103,11 @@ void TestConfig::firstStartWritesTheNineDefaults()
     const QStringList expected{
         u"TotalTime=300"_s,         u"InterBeepTime=30"_s, u"BeepActive=0"_s,
         u"TypeFinalSound=0"_s,      u"FinalBeepPath="_s,   u"TypeBeepSound=0"_s,
-        u"IntermediateBeepPath="_s, u"TypeInc=0"_s,        u"UserScreenSize=%1"_s.arg(size)};
+        u"IntermediateBeepPath="_s, u"TypeInc=0"_s,        u"UserScreenSize=%1"_s.arg(size),
+        u"DisplayScreen="_s};
     for (const QString& line : expected)
         QVERIFY2(text.split(u'\n').contains(line), qPrintable(line + u" in\n"_s + text));
-    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 9);
+    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 10);
 }
 
 void TestConfig::storedScreenSizeWins()
@@ -126,6 +127,8 @@ void TestConfig::screenSizeOutOfRange_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("loaded");
+    QTest::newRow("5, the full width") << u"5"_s << 5;
+    QTest::newRow("6") << u"6"_s << 1;
     QTest::newRow("9") << u"9"_s << 1;
     QTest::newRow("low 8 bits of 258") << u"258"_s << 2;
     QTest::newRow("-1") << u"-1"_s << 1;
@@ -232,6 +235,7 @@ void TestConfig::savedSettingsComeBack()
         Config->TypeBeepSound = 1;
         Config->IntermediateBeepPath = u"C:\\Sons\\bip.wav"_s;
         Config->UserScreenSize = 4;
+        Config->DisplayScreen = u"HDMI-1"_s;
         Config->SaveConfig();
     }
     const TConfigInstance instance(home.Environment());
@@ -244,6 +248,7 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->TypeBeepSound, 1);
     QCOMPARE(Config->IntermediateBeepPath, u"C:\\Sons\\bip.wav"_s);
     QCOMPARE(int(Config->UserScreenSize), 4);
+    QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
 }
 
 void TestConfig::screenWidth_data()

@@ -1,7 +1,9 @@
-// The options window over a real settings file, on an offscreen screen 1600 pixels wide (a
-// width none of the sizes matches): the picker cancelled, a missing file, switching between the
-// two sounds, choosing a file, a file that cannot be played, the size list and saving.
+// The options window over a real settings file, on an offscreen screen 1600 pixels wide (a width
+// none of the fixed sizes matches) with a 1920-pixel projector on its right: the picker
+// cancelled, a missing file, switching between the two sounds, choosing a file, a file that
+// cannot be played, the size list, the screen list and saving.
 #include "CueRecording.h"
+#include "OffscreenScreens.h"
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uOptionsScreen.h"
@@ -52,6 +54,8 @@ class TestOptionsScreen : public QObject
 private Q_SLOTS:
     void placedUnderTheMainWindowWithItsCaption();
     void sizeListAndItsHint();
+    void screenList_data();
+    void screenList();
     void missingFileAtOpening();
     void cancelledPickerFallsBackSilently();
     void chosenFileIsShownAndKept();
@@ -78,7 +82,7 @@ void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
     TOptionsScreen options(&main);
     QCOMPARE(options.windowTitle(), u"Vardule 4.2 - Ecran d'options"_s);
     QCOMPARE(options.pos(), QPoint(50, 100 + main.frameGeometry().height() + 4));
-    QCOMPARE(options.size(), QSize(287, 112));
+    QCOMPARE(options.size(), QSize(287, 140));
     QCOMPARE(options.SoundKind(), TSoundKind::Final);
     QVERIFY(Control<QRadioButton>(options, u"rdBtnFinalSound"_s)->isChecked());
 }
@@ -92,13 +96,58 @@ void TestOptionsScreen::sizeListAndItsHint()
     for (int i = 0; i < sizes->count(); ++i)
         names << sizes->itemText(i);
     QCOMPARE(names, (QStringList{u"640x480"_s, u"800x600"_s, u"1024x768"_s, u"1152x864"_s,
-                                 u"1280x1024"_s}));
+                                 u"1280x1024"_s, u"Largeur de l'écran"_s}));
     QCOMPARE(sizes->currentIndex(), 4);
-    QCOMPARE(sizes->toolTip(), u"Taille réelle de l'écran: Erreur de mesure !!! pixels"_s);
+    QCOMPARE(sizes->toolTip(), u"Taille réelle de l'écran: 1600 pixels"_s);
     QCOMPARE(ScreenSizeHint(1152), u"Taille réelle de l'écran: 1152x864 pixels"_s);
 
     sizes->setCurrentIndex(0);
     QCOMPARE(Config->UserScreenSize, quint8(0));
+    sizes->setCurrentIndex(5);
+    QCOMPARE(Config->UserScreenSize, quint8(5));
+}
+
+void TestOptionsScreen::screenList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("none stored: the main window's") << QString() << u"DP-0"_s << u"1600"_s;
+    QTest::newRow("the projector") << u"HDMI-1"_s << u"HDMI-1"_s << u"1920"_s;
+    QTest::newRow("a screen unplugged since") << u"VGA-9"_s << u"DP-0"_s << u"1600"_s;
+}
+
+void TestOptionsScreen::screenList()
+{
+    QFETCH(QString, stored);
+    TConfigFixture config(stored.isEmpty() ? QString() : u"DisplayScreen="_s + stored + u'\n');
+    TMain main;
+    main.show();
+    TOptionsScreen options(&main);
+    auto* screens = Control<QComboBox>(options, u"ScreenComboBox"_s);
+    QStringList names;
+    for (int i = 0; i < screens->count(); ++i)
+        names << screens->itemText(i);
+    QCOMPARE(names, (QStringList{u"DP-0 — 1600 × 1200"_s, u"HDMI-1 — 1920 × 1080"_s}));
+    QTEST(screens->currentData().toString(), "shown");
+    QFETCH(QString, hint);
+    QCOMPARE(Control<QComboBox>(options, u"SizeComboBox"_s)->toolTip(),
+             u"Taille réelle de l'écran: "_s + hint + u" pixels"_s);
+
+    // Opened and closed without a choice: what was stored stays, a name no screen has included.
+    Control<QPushButton>(options, u"BitBtn1"_s)->click();
+    QCOMPARE(config.Stored(u"DisplayScreen"_s).toString(), stored);
+
+    // The projector chosen, and saved by OK.
+    TOptionsScreen again(&main);
+    auto* list = Control<QComboBox>(again, u"ScreenComboBox"_s);
+    list->setCurrentIndex(0);
+    QTest::keyClick(list, Qt::Key_Down); // as the teacher picks it
+    QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
+    QCOMPARE(Control<QComboBox>(again, u"SizeComboBox"_s)->toolTip(),
+             u"Taille réelle de l'écran: 1920 pixels"_s);
+    Control<QPushButton>(again, u"BitBtn1"_s)->click();
+    QCOMPARE(config.Stored(u"DisplayScreen"_s).toString(), u"HDMI-1"_s);
 }
 
 void TestOptionsScreen::missingFileAtOpening()
@@ -415,15 +464,11 @@ void TestOptionsScreen::failedSaveIsShownAndTheWindowStays()
 
 int main(int argc, char** argv)
 {
-    // An offscreen screen of 1600 x 1200 pixels.
+    // The laptop's screen, 1600 x 1200 pixels, and a projector on its right.
     QTemporaryDir screens;
-    QFile layout(screens.filePath(u"screens.json"_s));
-    if (!layout.open(QIODevice::WriteOnly))
+    if (!UseOffscreenScreens(screens, {{u"DP-0"_s, QRect(0, 0, 1600, 1200)},
+                                       {u"HDMI-1"_s, QRect(1600, 0, 1920, 1080)}}))
         return 1;
-    layout.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1600,
-                     "height": 1200, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    layout.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + layout.fileName().toLocal8Bit());
 
     TVarduleApp app(argc, argv);
     TestOptionsScreen test;

@@ -1,0 +1,127 @@
+// The screen the display opens on, over two offscreen screens (a laptop and a projector on its
+// right): the screen a stored name means, the display's size there, and where the run bar puts
+// the display and itself.
+#include "OffscreenScreens.h"
+#include "UMain.h"
+#include "WindowsFixture.h"
+#include "uDisplayScreen.h"
+#include "uNavigChrono.h"
+#include "uVarduleApp.h"
+#include "uWatchChrono.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+namespace {
+
+const QRect Laptop(0, 0, 1280, 800);
+const QRect Projector(1280, 0, 1920, 1080);
+
+} // namespace
+
+class TestDisplayScreen : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void screenChoiceText();
+    void screenOfAStoredName_data();
+    void screenOfAStoredName();
+    void displaySizeOn_data();
+    void displaySizeOn();
+    void runBarPlacesTheDisplay_data();
+    void runBarPlacesTheDisplay();
+};
+
+void TestDisplayScreen::screenChoiceText()
+{
+    QCOMPARE(ScreenChoiceText(u"HDMI-1"_s, QSize(1920, 1080)), u"HDMI-1 — 1920 × 1080"_s);
+}
+
+void TestDisplayScreen::screenOfAStoredName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QPoint>("mainWindowAt"); // none for a null point
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("the projector by name") << u"HDMI-1"_s << QPoint(100, 100) << u"HDMI-1"_s;
+    QTest::newRow("the laptop by name") << u"DP-0"_s << QPoint(1400, 100) << u"DP-0"_s;
+    QTest::newRow("none: the main window's") << QString() << QPoint(1400, 100) << u"HDMI-1"_s;
+    QTest::newRow("unplugged: the main window's") << u"DP-3"_s << QPoint(100, 100) << u"DP-0"_s;
+    QTest::newRow("no main window: the primary") << u"DP-3"_s << QPoint() << u"DP-0"_s;
+}
+
+void TestDisplayScreen::screenOfAStoredName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QPoint, mainWindowAt);
+    QWidget main;
+    main.resize(200, 100);
+    main.move(mainWindowAt);
+    main.show();
+    QTRY_VERIFY(main.screen() != nullptr);
+    const QScreen* screen = DisplayScreenOf(stored, mainWindowAt.isNull() ? nullptr : &main);
+    QVERIFY(screen != nullptr);
+    QTEST(screen->name(), "screen");
+}
+
+void TestDisplayScreen::displaySizeOn_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("unit");
+    QTest::newRow("640 on the projector") << 0 << Projector << 640 << 12;
+    QTest::newRow("1280 on the laptop") << 4 << Laptop << 1280 << 24;
+    QTest::newRow("full width of the projector") << 5 << Projector << 1920 << 36;
+    QTest::newRow("full width of the laptop") << 5 << Laptop << 1280 << 24;
+}
+
+void TestDisplayScreen::displaySizeOn()
+{
+    QFETCH(int, size);
+    QFETCH(QRect, screen);
+    const int bar = 70;
+    const TScreenSize shown = DisplaySizeOn(size, screen, bar);
+    QTEST(shown.Width, "width");
+    QTEST(shown.DigitUnit, "unit");
+    // The display and the bar under it fit the screen.
+    QVERIFY(16 * shown.DigitUnit + shown.GaugeHeight + 5 + bar <= screen.height());
+}
+
+void TestDisplayScreen::runBarPlacesTheDisplay_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QRect>("screen");
+    QTest::newRow("the projector") << u"HDMI-1"_s << Projector;
+    QTest::newRow("none: the main window's") << QString() << Laptop;
+    QTest::newRow("unplugged: the main window's") << u"DP-3"_s << Laptop;
+}
+
+void TestDisplayScreen::runBarPlacesTheDisplay()
+{
+    QFETCH(QString, stored);
+    QFETCH(QRect, screen);
+    TConfigFixture config(u"UserScreenSize=2\nDisplayScreen="_s + stored + u'\n');
+    TMain main;
+    main.show();
+    const QPoint mainPlace = main.pos();
+    TNavigChrono bar(&main);
+    bar.show();
+    QCOMPARE(bar.Display()->geometry(), QRect(screen.topLeft(), QSize(1024, 389)));
+    QCOMPARE(bar.pos(), screen.topLeft() + QPoint(0, 389));
+    QTRY_COMPARE(bar.Display()->screen()->geometry(), screen);
+    QCOMPARE(main.pos(), mainPlace);
+    bar.close();
+}
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir screens;
+    if (!UseOffscreenScreens(screens, {{u"DP-0"_s, Laptop}, {u"HDMI-1"_s, Projector}}))
+        return 1;
+    TVarduleApp app(argc, argv);
+    TestDisplayScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_uDisplayScreen.moc"

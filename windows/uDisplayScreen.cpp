@@ -1,0 +1,33 @@
+#include "uDisplayScreen.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+QString ScreenChoiceText(const QString& name, QSize size)
+{
+    return u"%1 — %2 × %3"_s.arg(name).arg(size.width()).arg(size.height());
+}
+
+QScreen* DisplayScreenOf(const QString& name, const QWidget* mainWindow)
+{
+    if (!name.isEmpty()) {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (QScreen* screen : screens) {
+            if (screen->name() == name)
+                return screen;
+        }
+    }
+    if (mainWindow != nullptr && mainWindow->screen() != nullptr)
+        return mainWindow->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight)
+{
+    if (userScreenSize == FullWidthScreenSize)
+        return FullWidthSize(screen.width(), screen.height() - barHeight);
+    return ScreenSizeAt(userScreenSize);
+}

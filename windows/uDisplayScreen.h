@@ -1,0 +1,22 @@
+#pragma once
+
+#include "uScreenSizes.h"
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QScreen;
+class QWidget;
+
+// The options window's text for a screen: its name and size in pixels, "HDMI-1 — 1920 × 1080".
+QString ScreenChoiceText(const QString& name, QSize size);
+
+// The screen the display opens on: the connected screen called `name`; for an empty or unknown
+// name (a projector unplugged since it was chosen) the screen `mainWindow` is on, or the
+// primary screen without one. Null only when no screen is connected at all.
+QScreen* DisplayScreenOf(const QString& name, const QWidget* mainWindow);
+
+// The display's size on a screen whose whole area is `screen`: a fixed size as stored, or for the
+// full width the screen's width, with room left under the display for a bar `barHeight` high.
+TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight);
