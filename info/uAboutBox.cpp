@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +91,7 @@ QFont TAboutBox::BodyFont()
 }
 
 TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& programFilePath)
-    : TSingleForm(owner), FUi(std::make_unique<Ui::TAboutBox>()), FInfo(info),
+    : TSingleForm(owner), ui(std::make_unique<Ui::TAboutBox>()), FInfo(info),
       FProgramFilePath(programFilePath)
 {
     const TBusyScope busy;
@@ -103,9 +102,9 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     SetScreenCursor(crMail, CursorFromResource(u":/about/crMail.cursor"_s));
 
     // The box's own description replaces the plain window's.
-    FUi->setupUi(this);
-    OkButton = FUi->OkButton;
-    InfoMemo = FUi->InfoMemo;
+    ui->setupUi(this);
+    OkButton = ui->OkButton;
+    InfoMemo = ui->InfoMemo;
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setBackgroundRole(QPalette::Button);
@@ -129,10 +128,12 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     if (hasMail) {
         MailLabel = MakeAddressLabel(96, mail, u"Contacter l'auteur"_s);
         MailLabel->setCursor(ScreenCursor(crMail));
+        connect(MailLabel, &TClickLabel::Clicked, this, &TAboutBox::SendMail);
     }
     if (hasUrl) {
         UrlLabel = MakeAddressLabel(112, url, u"Site de l'auteur"_s);
         UrlLabel->setCursor(QCursor(Qt::PointingHandCursor));
+        connect(UrlLabel, &TClickLabel::Clicked, this, &TAboutBox::ShowURL);
     }
 
     InfoMemo->setGeometry(FLayout.InfoMemo);
@@ -159,9 +160,9 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
 
 TAboutBox::~TAboutBox() = default;
 
-QLabel* TAboutBox::MakeAddressLabel(int top, const QString& text, const QString& hint)
+TClickLabel* TAboutBox::MakeAddressLabel(int top, const QString& text, const QString& hint)
 {
-    auto* label = new QLabel(text, this);
+    auto* label = new TClickLabel(text, this);
     label->setTextFormat(Qt::PlainText);
     label->setFont(BodyFont());
     QPalette palette = label->palette();
@@ -172,7 +173,6 @@ QLabel* TAboutBox::MakeAddressLabel(int top, const QString& text, const QString&
     label->setToolTip(hint);
     label->adjustSize();
     label->move(40, top);
-    label->installEventFilter(this);
     return label;
 }
 
@@ -286,19 +286,6 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
     if (watched == InfoMemo && event->type() == QEvent::FocusIn) {
         OkButton->setFocus(Qt::OtherFocusReason);
         return false;
-    }
-    if ((watched == MailLabel || watched == UrlLabel) &&
-        event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* label = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            label->rect().contains(mouse->position().toPoint())) {
-            if (watched == MailLabel)
-                SendMail();
-            else
-                ShowURL();
-            return true;
-        }
     }
     return TSingleForm::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uAboutText.h"
+#include "uClickLabel.h"
 #include "uSingleForm.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TInfoVersion;
@@ -52,8 +52,8 @@ public:
     const TInfoVersion* InfoSource() const { return FInfo; }
 
     QPushButton* OkButton = nullptr;
-    QLabel* MailLabel = nullptr; // only with a mail address
-    QLabel* UrlLabel = nullptr;  // only with a web-site address
+    TClickLabel* MailLabel = nullptr; // only with a mail address
+    TClickLabel* UrlLabel = nullptr;  // only with a web-site address
     QPlainTextEdit* InfoMemo = nullptr;
 
     static QFont TitleFont();
@@ -75,10 +75,10 @@ protected:
 private:
     void FillInfo(const QStringList& notes);
     void MailFailed();
-    QLabel* MakeAddressLabel(int top, const QString& text, const QString& hint);
+    TClickLabel* MakeAddressLabel(int top, const QString& text, const QString& hint);
     void BuildPicture();
 
-    std::unique_ptr<Ui::TAboutBox> FUi;
+    std::unique_ptr<Ui::TAboutBox> ui;
     const TInfoVersion* FInfo;
     QString FProgramFilePath;
     QString FTitle;

@@ -2,9 +2,9 @@
 
 #include "ui_uSingleForm.h"
 
-TSingleForm::TSingleForm(QWidget* owner) : QDialog(owner), FUi(std::make_unique<Ui::TSingleForm>())
+TSingleForm::TSingleForm(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSingleForm>())
 {
-    FUi->setupUi(this);
+    ui->setupUi(this);
 }
 
 TSingleForm::~TSingleForm() = default;

@@ -18,5 +18,5 @@ public:
     ~TSingleForm() override;
 
 private:
-    std::unique_ptr<Ui::TSingleForm> FUi;
+    std::unique_ptr<Ui::TSingleForm> ui;
 };

@@ -3,7 +3,6 @@
 #include "uChronoType.h"
 #include "uConfigAbstract.h"
 
-#include <atomic>
 #include <memory>
 
 // The two sounds of a run, by the numbers the options window tags its two buttons with.
@@ -20,7 +19,9 @@ public:
     TConfig();
     explicit TConfig(const TProgramEnvironment& environment);
 
-    std::atomic<bool> BeepActive{false};
+    // Read and written on the user-interface thread only: a run's engine is handed the switch
+    // (TMainThread::SetBeepActive).
+    bool BeepActive = false;
     qint32 TypeInc = 0; // 0 counts up, anything else counts down (see TCountDirection)
     QString FinalBeepPath;
     QString IntermediateBeepPath;

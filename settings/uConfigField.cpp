@@ -23,8 +23,7 @@ bool BindingFits(TFieldKind kind, const TFieldData& data)
         return std::holds_alternative<qint32*>(data) || std::holds_alternative<quint32*>(data) ||
                std::holds_alternative<quint8*>(data);
     case TFieldKind::fdBoolean:
-        return std::holds_alternative<bool*>(data) ||
-               std::holds_alternative<std::atomic<bool>*>(data);
+        return std::holds_alternative<bool*>(data);
     case TFieldKind::fdBinary:
         return std::holds_alternative<std::byte*>(data);
     default:
@@ -54,12 +53,11 @@ TConfigField::TConfigField(const TConfigAbstract* owner, const QString& fieldNam
 
 qint32 TConfigField::IntegerValue() const
 {
-    return std::visit(
-        Overloaded{[](qint32* m) { return *m; }, [](quint32* m) { return static_cast<qint32>(*m); },
-                   [](quint8* m) { return static_cast<qint32>(*m); },
-                   [](bool* m) { return *m ? 1 : 0; },
-                   [](std::atomic<bool>* m) { return m->load() ? 1 : 0; }, [](auto) { return 0; }},
-        FieldData);
+    return std::visit(Overloaded{[](qint32* m) { return *m; },
+                                 [](quint32* m) { return static_cast<qint32>(*m); },
+                                 [](quint8* m) { return static_cast<qint32>(*m); },
+                                 [](bool* m) { return *m ? 1 : 0; }, [](auto) { return 0; }},
+                      FieldData);
 }
 
 void TConfigField::SetInteger(qint32 value) const
@@ -67,8 +65,7 @@ void TConfigField::SetInteger(qint32 value) const
     std::visit(Overloaded{[&](qint32* m) { *m = value; },
                           [&](quint32* m) { *m = static_cast<quint32>(value); },
                           [&](quint8* m) { *m = static_cast<quint8>(value & 0xFF); },
-                          [&](bool* m) { *m = value != 0; },
-                          [&](std::atomic<bool>* m) { m->store(value != 0); }, [](auto) {}},
+                          [&](bool* m) { *m = value != 0; }, [](auto) {}},
                FieldData);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-#include <atomic>
 #include <cstddef>
 #include <variant>
 
@@ -22,8 +21,8 @@ enum class TFieldKind : quint8
 
 // The member a field is bound to. An 8-bit integer member takes the low 8 bits of the stored
 // integer and is saved as a whole 32-bit integer.
-using TFieldData = std::variant<std::monostate, QString*, qint32*, quint32*, quint8*, bool*,
-                                std::atomic<bool>*, std::byte*>;
+using TFieldData =
+    std::variant<std::monostate, QString*, qint32*, quint32*, quint8*, bool*, std::byte*>;
 
 // The description of one field, as a descendant declares it.
 struct TFieldDescRec

@@ -11,7 +11,6 @@ TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent), FOutput(new TSoun
     connect(FOutput, &TSoundOutput::WarningPlayed, this, &TSoundPlayer::WarningPlayed);
     connect(FOutput, &TSoundOutput::BuiltInLoaded, this, [this](TBuiltInSound sound, bool ok) {
         FLoaded[static_cast<std::size_t>(sound)] = ok;
-        emit BuiltInLoadedChanged(sound, ok);
     });
     FThread.start();
     QMetaObject::invokeMethod(FOutput, &TSoundOutput::Open, Qt::QueuedConnection);

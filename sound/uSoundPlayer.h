@@ -33,7 +33,6 @@ public:
     bool BuiltInLoaded(TBuiltInSound sound) const;
 
 signals:
-    void BuiltInLoadedChanged(TBuiltInSound sound, bool ok);
     // A cue could not be played and the warning sound was started in its place.
     void WarningPlayed(const TSoundCue& cue);
 

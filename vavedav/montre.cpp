@@ -1,11 +1,11 @@
 #include "montre.h"
 
+#include "uClickLabel.h"
 #include "uWarningSound.h"
 #include "ui_montre.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -72,8 +72,9 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     });
     connect(ui->Edit1, &QLineEdit::textChanged, this, &THMS::Edit1Change);
     connect(ui->cbson, &QCheckBox::clicked, this, &THMS::cbsonClick);
-    ui->Image2->installEventFilter(this);
-    ui->Image1->installEventFilter(this);
+    // The title lies on the strip: either opens or closes the cover.
+    connect(ui->Image2, &TClickLabel::Clicked, this, &THMS::Image2Click);
+    connect(ui->Image1, &TClickLabel::Clicked, this, &THMS::Image2Click);
 
     FTimer1->setTimerType(Qt::PreciseTimer);
     FTimer1->start(100);
@@ -222,19 +223,4 @@ void THMS::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
-}
-
-bool THMS::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == ui->Image2 || watched == ui->Image1) &&
-        event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* picture = static_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton &&
-            picture->rect().contains(mouse->position().toPoint())) {
-            Image2Click();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -15,8 +15,10 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -30,6 +32,35 @@ constexpr int EndOfRunBoxGap = 8;
 // Room kept under a full-width display for the bar's frame until the window manager has framed
 // it.
 constexpr int TitleBarAllowance = 32;
+
+// What the run's keys do, each as a click on a button of the bar.
+enum class TKeyAction
+{
+    RunOrPause, // Run when it is enabled, otherwise Pause
+    Beep,       // the horn
+};
+
+struct TRunKey
+{
+    Qt::Key Key;
+    TKeyAction Action;
+};
+
+// Space, the keys a presentation remote sends for its buttons, and B for the beeps.
+constexpr std::array RunKeys{
+    TRunKey{Qt::Key_Space, TKeyAction::RunOrPause},
+    TRunKey{Qt::Key_PageDown, TKeyAction::RunOrPause},
+    TRunKey{Qt::Key_PageUp, TKeyAction::RunOrPause},
+    TRunKey{Qt::Key_Right, TKeyAction::RunOrPause},
+    TRunKey{Qt::Key_B, TKeyAction::Beep},
+};
+
+const TRunKey* RunKeyOf(int key)
+{
+    const auto found = std::find_if(RunKeys.begin(), RunKeys.end(),
+                                    [key](const TRunKey& runKey) { return runKey.Key == key; });
+    return found != RunKeys.end() ? &*found : nullptr;
+}
 
 } // namespace
 
@@ -97,6 +128,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));
     connect(ui->BtnBeep, &QToolButton::clicked, this, Guarded([this] { ChangeBeepConfig(); }));
     connect(ui->BtnQuit, &QToolButton::clicked, this, Guarded([this] { WantCloseNavig(); }));
+    SetUpKeys();
 }
 
 TNavigChrono::~TNavigChrono()
@@ -195,6 +227,60 @@ void TNavigChrono::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TNavigChrono::SetUpKeys()
+{
+    // Window shortcuts come before the focused control: Space runs or pauses even when a
+    // button has the focus, and never presses Quit. A held key acts once.
+    for (const TRunKey& runKey : RunKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(runKey.Key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, [this, key = runKey.Key] { RunKey(key); });
+    }
+    // The display takes no input and never asks for the keyboard, but a window manager may
+    // still give it the keyboard: its keys are the bar's. Being disabled, it has no shortcuts
+    // of its own, so the bar catches its key presses.
+    FDisplay->installEventFilter(this);
+}
+
+void TNavigChrono::RunKey(int key)
+{
+    const TRunKey* runKey = RunKeyOf(key);
+    if (runKey == nullptr)
+        return;
+    switch (runKey->Action) {
+    case TKeyAction::RunOrPause:
+        RunOrPauseChrono();
+        break;
+    case TKeyAction::Beep:
+        ui->BtnBeep->click();
+        break;
+    }
+}
+
+void TNavigChrono::RunOrPauseChrono()
+{
+    // As a click on whichever of the two buttons is enabled.
+    if (ui->BtnRun->isEnabled())
+        ui->BtnRun->click();
+    else if (ui->BtnPause->isEnabled())
+        ui->BtnPause->click();
+}
+
+bool TNavigChrono::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FDisplay && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            RunKeyOf(key->key()) != nullptr) {
+            if (!key->isAutoRepeat())
+                RunKey(key->key());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TNavigChrono::CloseNavigChrono()

@@ -54,9 +54,12 @@ public Q_SLOTS:
     void ChangeBeepConfig();
     void WantCloseNavig();
     void CloseNavigChrono();
+    // The keyboard's Run and Pause: runs when Run is enabled, pauses when Pause is.
+    void RunOrPauseChrono();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +77,10 @@ private:
     void FollowScreens();
     // The height the bar takes under the display, frame included.
     int BarRoom() const;
+    // The run's keys, on the bar and on the display.
+    void SetUpKeys();
+    // Does what one of the run's keys stands for; nothing for any other key.
+    void RunKey(int key);
 
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;

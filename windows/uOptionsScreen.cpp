@@ -1,5 +1,6 @@
 #include "uOptionsScreen.h"
 
+#include "uClickLabel.h"
 #include "uDisplayScreen.h"
 #include "uScreenSizes.h"
 #include "uSound.h"
@@ -10,7 +11,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -67,7 +67,7 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
     connect(ui->SizeComboBox, &QComboBox::currentIndexChanged, this,
             Guarded([this] { ChangeScreenSize(); }));
     connect(ui->BitBtn1, &QPushButton::clicked, this, Guarded([this] { CloseOptionsScreen(); }));
-    ui->StaticFile->installEventFilter(this);
+    connect(ui->StaticFile, &TClickLabel::Clicked, this, Guarded([this] { WantSelectFile(); }));
 
     ui->rdBtnFinalSound->setChecked(true);
 
@@ -234,17 +234,6 @@ void TOptionsScreen::CloseOptionsScreen()
 {
     Config->SaveConfig();
     accept();
-}
-
-bool TOptionsScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->StaticFile && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        ui->StaticFile->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-        WantSelectFile();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsScreen::keyPressEvent(QKeyEvent* event)

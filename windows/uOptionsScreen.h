@@ -52,7 +52,6 @@ public Q_SLOTS:
     void CloseOptionsScreen();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

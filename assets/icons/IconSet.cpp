@@ -10,6 +10,9 @@ namespace {
 
 constexpr int Grid = 32;
 
+// The sizes of the PNG icons, as the build lists them.
+constexpr int IconSizes[] = {VARDULE_ICON_SIZES};
+
 QImage DrawPng(int size, const TIconDrawing& drawing)
 {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);

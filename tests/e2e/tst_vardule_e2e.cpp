@@ -1,8 +1,8 @@
 // The real Vardule on the real X server with a window manager, as on a teacher's desktop, started
 // with an empty configuration folder and driven as a person would with xdotool: where its windows
 // open and what their titles read, a whole count-down, the end-of-run box above the display, the
-// run bar above other programs, the menu and Ctrl+X from the number fields, closing and saving,
-// the next start, and a settings file that cannot be read.
+// run bar above other programs, the run steered from the keyboard, the menu and Ctrl+X from the
+// number fields, closing and saving, the next start, and a settings file that cannot be read.
 #include "DesktopTool.h"
 
 #include <QDebug>
@@ -58,6 +58,7 @@ private Q_SLOTS:
     void endOfRunBoxAboveTheDisplay_data();
     void endOfRunBoxAboveTheDisplay();
     void runBarStaysAboveOtherPrograms();
+    void keysSteerTheRun();
     void menuAndQuitFromTheNumberFields();
 
 private:
@@ -355,6 +356,49 @@ void TestVarduleE2E::runBarStaysAboveOtherPrograms()
     other.kill();
     Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
     QCOMPARE(Finish(), 0);
+}
+
+void TestVarduleE2E::keysSteerTheRun()
+{
+    Start();
+    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY(!main.isEmpty());
+    const auto [bar, display] = OpenStopwatch(main);
+    QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
+    const QRect shown = Geometry(display);
+    const auto picture = [&shown](const QString& name) { return Screenshot(name).copy(shown); };
+    // Whether the digits move over a second and a half.
+    const auto moving = [&picture](const QString& name) {
+        const QImage before = picture(name + u"-a"_s);
+        QThread::msleep(1500);
+        return picture(name + u"-b"_s) != before;
+    };
+    const QImage ready = picture(u"keys-ready"_s);
+
+    Keys(bar, {u"space"_s});
+    QThread::msleep(1200);
+    QVERIFY2(picture(u"keys-space"_s) != ready, "Space did not start the run");
+    QVERIFY2(moving(u"keys-running"_s), "the run does not go on");
+
+    Keys(bar, {u"space"_s});
+    QThread::msleep(1200); // what the last pass posted arrives
+    QVERIFY2(!moving(u"keys-paused"_s), "Space did not pause the run");
+
+    // A presentation remote's "next" button resumes; Esc ends nothing; B switches the beeps on.
+    Keys(bar, {u"Next"_s});
+    QThread::msleep(1200);
+    QVERIFY2(moving(u"keys-remote"_s), "Page Down did not resume the run");
+    Keys(bar, {u"Escape"_s, u"b"_s});
+    QVERIFY2(!WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s, 500).isEmpty(),
+             "Esc closed the run bar");
+    QVERIFY2(moving(u"keys-after-escape"_s), "Esc stopped the run");
+
+    Click(bar, BtnQuit.x(), BtnQuit.y());
+    QVERIFY(WaitUntilGone(bar));
+    Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
+    QCOMPARE(Finish(), 0);
+    QSettings stored(KeyFile(), QSettings::IniFormat);
+    QCOMPARE(stored.value(u"BeepActive"_s).toBool(), true);
 }
 
 void TestVarduleE2E::menuAndQuitFromTheNumberFields()

@@ -4,7 +4,8 @@
 # icons found by name in the hicolor theme, and the installed Vardule and vavedav started on the
 # X server (DISPLAY): each window titled as it should be and tied to its entry; Vardule ends on
 # Ctrl+X with status 0. As root, the package is also really installed and removed, and must leave
-# no file behind. Without a package (plain ctest) the check is skipped.
+# no file behind. Without a package (plain ctest) the check is skipped. VARDULE_ICON_SIZES lists
+# the PNG icon sizes the build makes (CTest passes the build's list).
 set -uo pipefail
 
 deb=${VARDULE_PACKAGE:-}
@@ -13,6 +14,11 @@ if [ -z "$deb" ]; then
     exit 77
 fi
 deb=$(realpath "$deb")
+read -r -a sizes <<<"${VARDULE_ICON_SIZES:-}"
+if [ ${#sizes[@]} -eq 0 ]; then
+    echo "VARDULE_ICON_SIZES names no icon sizes (CTest passes the build's list)"
+    exit 1
+fi
 
 work=$(mktemp -d /tmp/vardule-package-check.XXXXXX)
 pids=()
@@ -35,7 +41,6 @@ check() {
 
 apps=(example.norvane.Vardule example.norvane.vavedav)
 binaries=(Vardule vavedav)
-sizes=(16 22 24 32 48 64 128 256)
 
 # --- Contents at their standard places -------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/list"

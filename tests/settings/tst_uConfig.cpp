@@ -95,7 +95,7 @@ void TestConfig::firstStartWritesTheDefaults()
     QCOMPARE(Config->TotalTime->AsText(), u"0 H 05 min 00 sec"_s);
     QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
     QCOMPARE(Config->InterBeepTime->GetDigit(4), quint8(3));
-    QCOMPARE(Config->BeepActive.load(), false);
+    QCOMPARE(Config->BeepActive, false);
     QCOMPARE(int(Config->UserScreenSize), size);
     QTEST(Config->ScreenWidth(), "width");
 
@@ -241,7 +241,7 @@ void TestConfig::savedSettingsComeBack()
     const TConfigInstance instance(home.Environment());
     QCOMPARE(Config->TotalTime->Seconds(), 5025u);
     QCOMPARE(Config->TotalTime->AsText(), u"1 H 23 min 45 sec"_s);
-    QCOMPARE(Config->BeepActive.load(), true);
+    QCOMPARE(Config->BeepActive, true);
     QCOMPARE(Config->TypeInc, 1);
     QCOMPARE(Config->TypeFinalSound, 1);
     QCOMPARE(Config->FinalBeepPath, u"/srv/sons/fin de séance.wav"_s);

@@ -1,6 +1,6 @@
 // The run control bar with the real engine at a fast pacing, the real display and the real
 // sound cues: its texts and place, the beep button, Run, Pause, Run, the end of a run and a new
-// one, Quit during a run, and a total of 0.
+// one, Quit during a run, a total of 0, and the run steered from the keyboard.
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uBoxNumber.h"
@@ -9,6 +9,7 @@
 #include "uVarduleApp.h"
 #include "uWatchChrono.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -47,6 +48,19 @@ void Press(const TNavigChrono& bar, const QString& button)
 const QPair<bool, bool> Ready{true, false};
 const QPair<bool, bool> Running{false, true};
 
+// The run and the beeps as the bar shows them: "running" or "stopped", then " beeps" while the
+// beeps are on; "closed" once the bar has closed.
+QString RunState(const TNavigChrono& bar)
+{
+    if (!bar.isVisible())
+        return u"closed"_s;
+    const QPair<bool, bool> buttons = RunPause(bar);
+    QString state = buttons == Running ? u"running"_s : buttons == Ready ? u"stopped"_s : u"?"_s;
+    if (Config->BeepActive)
+        state += u" beeps"_s;
+    return state;
+}
+
 } // namespace
 
 class TestNavigChrono : public QObject
@@ -64,6 +78,8 @@ private Q_SLOTS:
     void totalOfZero_data();
     void totalOfZero();
     void mainWindowOpensAndGetsBackTheBar();
+    void keys_data();
+    void keys();
 };
 
 void TestNavigChrono::openingShowsTheSettings()
@@ -79,6 +95,11 @@ void TestNavigChrono::openingShowsTheSettings()
     QVERIFY(!Control<QToolButton>(bar, u"BtnBeep"_s)->isChecked());
     QCOMPARE(RunPause(bar), Ready);
     QCOMPARE(bar.size(), QSize(346, 38));
+    // The hints name the keys.
+    QCOMPARE(Control<QToolButton>(bar, u"BtnRun"_s)->toolTip(),
+             u"Lancer le chrnométrage (Espace)"_s);
+    QCOMPARE(Control<QToolButton>(bar, u"BtnPause"_s)->toolTip(), u"Pause (Espace)"_s);
+    QCOMPARE(Control<QToolButton>(bar, u"BtnBeep"_s)->toolTip(), u"Activer les Beeps (B)"_s);
 
     // Right under the 640-pixel display at the screen's top-left corner.
     QCOMPARE(bar.Display()->geometry(), QRect(0, 0, 640, 247));
@@ -282,6 +303,76 @@ void TestNavigChrono::endOfRunBoxPlace()
 {
     QFETCH(QRect, bar);
     QTEST(EndOfRunBoxPlace(bar, QSize(270, 105), QRect(0, 0, 1280, 1024)), "place");
+}
+
+void TestNavigChrono::keys_data()
+{
+    QTest::addColumn<QString>("keyboard"); // who has it: the bar, its Quit button, the display
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QStringList>("states"); // after each key
+
+    const QStringList runPauseRun{u"running"_s, u"stopped"_s, u"running"_s};
+    QTest::newRow("Space: run, pause, run")
+        << u"bar"_s << QList<int>{Qt::Key_Space, Qt::Key_Space, Qt::Key_Space} << runPauseRun;
+    for (const auto& [name, key] :
+         {std::pair{"Page Down", Qt::Key_PageDown}, std::pair{"Page Up", Qt::Key_PageUp},
+          std::pair{"Right", Qt::Key_Right}})
+        QTest::newRow(name) << u"bar"_s << QList<int>{key, key, key} << runPauseRun;
+    QTest::newRow("B: beeps on, off") << u"bar"_s << QList<int>{Qt::Key_B, Qt::Key_B}
+                                      << QStringList{u"stopped beeps"_s, u"stopped"_s};
+    QTest::newRow("B during a run") << u"bar"_s << QList<int>{Qt::Key_Space, Qt::Key_B}
+                                    << QStringList{u"running"_s, u"running beeps"_s};
+    QTest::newRow("Esc ends nothing") << u"bar"_s << QList<int>{Qt::Key_Space, Qt::Key_Escape}
+                                      << QStringList{u"running"_s, u"running"_s};
+    QTest::newRow("Quit has the focus: Space still runs")
+        << u"BtnQuit"_s << QList<int>{Qt::Key_Space, Qt::Key_Space}
+        << QStringList{u"running"_s, u"stopped"_s};
+    QTest::newRow("the display has the keyboard")
+        << u"display"_s << QList<int>{Qt::Key_Space, Qt::Key_B, Qt::Key_Escape, Qt::Key_PageDown}
+        << QStringList{u"running"_s, u"running beeps"_s, u"running beeps"_s, u"stopped beeps"_s};
+}
+
+void TestNavigChrono::keys()
+{
+    QFETCH(QString, keyboard);
+    QFETCH(QList<int>, keys);
+    QFETCH(QStringList, states);
+    TConfigFixture config(u"TotalTime=3600\n"_s);
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+
+    QWidget* target = &bar;
+    if (keyboard == u"BtnQuit"_s) {
+        target = Control<QToolButton>(bar, keyboard);
+        target->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+    } else if (keyboard == u"display"_s) {
+        // As a window manager may do, though the display never asks for the keyboard.
+        target = bar.Display();
+        QApplication::setActiveWindow(target);
+        QCOMPARE(QApplication::activeWindow(), target);
+    } else if (QWidget* focused = bar.focusWidget(); focused != nullptr) {
+        target = focused;
+    }
+    auto* beepTime = Control<QLabel>(bar, u"BeepTime"_s);
+    auto* beepButton = Control<QToolButton>(bar, u"BtnBeep"_s);
+
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        QTest::keyClick(target, Qt::Key(keys[i]));
+        QCOMPARE(RunState(bar), states[i]);
+        // The horn button, its text and the setting agree.
+        QCOMPARE(beepButton->isChecked(), Config->BeepActive);
+        QCOMPARE(beepTime->text(),
+                 Config->BeepActive ? u"inter beep: 0 H 00 min 30 sec"_s : u"Beep non activé"_s);
+    }
+    // The engine follows: a run the keys left running counts on.
+    if (states.constLast().startsWith(u"running"_s))
+        QTRY_VERIFY(bar.Display()->Gauge()->Position() >= 3);
+    QVERIFY(bar.isVisible());
 }
 
 int main(int argc, char** argv)
