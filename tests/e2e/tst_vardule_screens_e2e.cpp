@@ -115,6 +115,7 @@ class TestVarduleScreensE2E : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void fullWidthOnTheProjectorAcrossAnUnplug();
 
@@ -122,6 +123,7 @@ private:
     void Start(const QByteArray& settings);
 
     QTemporaryDir FConfig;
+    QTemporaryDir FRuntime;
     std::unique_ptr<QProcess> FWindowManager;
     std::unique_ptr<QProcess> FVardule;
 };
@@ -138,6 +140,14 @@ void TestVarduleScreensE2E::initTestCase()
     FWindowManager->start(u"openbox"_s, {u"--sm-disable"_s});
     QVERIFY(FWindowManager->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!Property({}, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty(), 10000);
+}
+
+void TestVarduleScreensE2E::cleanupTestCase()
+{
+    if (FWindowManager) {
+        FWindowManager->terminate();
+        FWindowManager->waitForFinished(5000);
+    }
 }
 
 void TestVarduleScreensE2E::cleanup()
@@ -162,6 +172,9 @@ void TestVarduleScreensE2E::Start(const QByteArray& settings)
     FVardule = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, FConfig.path());
+    // A session of its own: a Vardule another test left on the other X server must not take
+    // this start for a second one.
+    environment.insert(u"XDG_RUNTIME_DIR"_s, FRuntime.path());
     environment.remove(u"QT_QPA_PLATFORM"_s);
     FVardule->setProcessEnvironment(environment);
     FVardule->setProcessChannelMode(QProcess::ForwardedErrorChannel);
