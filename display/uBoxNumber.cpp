@@ -68,15 +68,17 @@ void TBoxNumber::paintEvent(QPaintEvent* event)
         FSegment = std::make_unique<TSegment>(FUnit, ratio);
 
     // The box is black where it is drawn; the lit segments that reach into that part go on top,
-    // in the order of their bits, clipped to it, as a whole paint would draw them.
-    const QRegion& area = event->region();
-    for (const QRect& part : area)
-        painter.fillRect(part, Qt::black);
+    // in the order of their bits, as a whole paint would draw them. Each rectangle of the part is
+    // drawn under a clip of its own: a plain rectangle keeps Qt's fast copies.
     const quint8 mask = SegmentMasks[FCurrentNumber];
-    for (int bit = 0; bit < int(SegmentPlaces.size()); ++bit) {
-        const QRect place = SegmentRect(bit);
-        if ((mask & (1u << bit)) != 0 && area.intersects(place))
-            painter.drawImage(place.topLeft(),
-                              FSegment->SegmentBitmap(SegmentPlaces[size_t(bit)].Kind));
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part);
+        painter.fillRect(part, Qt::black);
+        for (int bit = 0; bit < int(SegmentPlaces.size()); ++bit) {
+            const QRect place = SegmentRect(bit);
+            if ((mask & (1u << bit)) != 0 && place.intersects(part))
+                painter.drawImage(place.topLeft(),
+                                  FSegment->SegmentBitmap(SegmentPlaces[size_t(bit)].Kind));
+        }
     }
 }

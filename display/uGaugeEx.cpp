@@ -167,8 +167,10 @@ void TCustomGaugeEx::paintEvent(QPaintEvent* event)
         Compose(FLayer, DeviceRect(part, ratio), ratio, FText);
     FStale = QRegion();
     // One plain copy of what is asked for, pixel for pixel.
-    for (const QRect& part : event->region())
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part); // a plain rectangle keeps Qt's fast copy
         painter.drawImage(QRectF(part), FLayer, QRectF(DeviceRect(part, ratio)));
+    }
 }
 
 void TCustomGaugeEx::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,8 @@ void TImage::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const qreal ratio = TargetPixelRatio(painter);
     const QImage& picture = Picture(ratio);
-    for (const QRect& part : event->region())
+    for (const QRect& part : event->region()) {
+        painter.setClipRect(part); // a plain rectangle keeps Qt's fast copy
         painter.drawImage(part, picture, DeviceRect(part, ratio));
+    }
 }

@@ -1,25 +1,40 @@
-// Feeds the display window an hour of ticks, one second's batch of messages at a time as the
-// engine posts them (progress, then the changed digits), at each screen size, and times the
-// handling of each batch on the user-interface thread against a repaint of the whole window.
-#include "uBoxNumber.h"
+// bench_display [TICKS]: feeds the display window TICKS seconds of a run (3600 by default), one
+// second's batch of messages at a time as the engine posts them (progress, then the changed
+// digits), at each width from 640 to 3840 pixels (the five fixed sizes and the full width of
+// 1920, 2560 and 3840-pixel screens), and times the handling of each batch on the user-interface
+// thread against a repaint of the whole window, side by side.
+//
+// bench_display --cpu [SECONDS [WIDTH HEIGHT]]: shows a full-width display for a WIDTH x HEIGHT
+// screen (3840 x 2160 by default) driven by the real tick engine for SECONDS (60 by default)
+// after 2 s of start-up, and prints the CPU time the whole process used, as a share of a core.
+//
+// Both run on $DISPLAY (an X server as large as the widest display, e.g.
+// `Xvfb :N -screen 0 3840x2160x24`), or on the offscreen platform without one.
 #include "uChronoMessages.h"
-#include "uGaugeEx.h"
 #include "uScreenSizes.h"
+#include "uThreadContainer.h"
 #include "uWatchChrono.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
 #include <vector>
+
+#ifdef BENCH_HAVE_XCB
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 using TClock = std::chrono::steady_clock;
-constexpr int Ticks = 3600;
 
 struct TFigures
 {
@@ -33,10 +48,27 @@ TFigures Summarise(std::vector<double> micros)
     return {micros[micros.size() / 2], micros.back()};
 }
 
+// Waits until the X server has handled every request sent so far (a round trip): then it has
+// copied all that was drawn. Nothing to wait for offscreen. Handles no event.
+void SyncWithServer()
+{
+#ifdef BENCH_HAVE_XCB
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection != nullptr)
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+#endif
+}
+
+// The time a piece of drawing takes until the window system has it on screen. The caller lets
+// the window system go idle first, as it is between two seconds of a run.
 template <typename F> double Time(F&& work)
 {
     const auto start = TClock::now();
     work();
+    SyncWithServer();
     return std::chrono::duration<double, std::micro>(TClock::now() - start).count();
 }
 
@@ -70,30 +102,111 @@ void RepaintWhole(QWidget& window)
     window.repaint();
 }
 
-// An hour of ticks at one screen size: the handling of each second's batch and, as the baseline,
-// a whole repaint of the window at each tick.
-std::pair<TFigures, TFigures> RunHour(int size)
+void ShowAndSettle(QWidget& window)
 {
-    TWatchChrono watch(nullptr, ScreenSizeAt(size),
-                       {TCountDirection::Up, quint32(Ticks), 0, false});
-    watch.show();
-    while (!watch.windowHandle()->isExposed())
+    window.show();
+    while (!window.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
+}
+
+// The ticks of a run at one size: the handling of each second's batch and, as the baseline, a
+// whole repaint of the window at each tick.
+std::pair<TFigures, TFigures> RunTicks(const TScreenSize& size, quint32 ticks)
+{
+    TWatchChrono watch(nullptr, size, {TCountDirection::Up, ticks, 0, false});
+    ShowAndSettle(watch);
 
     std::vector<double> batches;
     std::vector<double> repaints;
-    batches.reserve(Ticks);
-    repaints.reserve(Ticks);
+    batches.reserve(ticks);
+    repaints.reserve(ticks);
     std::array<quint8, 3> parts{};
     std::array<quint8, 3> sentTens{};
-    for (quint32 k = 1; k <= Ticks; ++k) {
+    for (quint32 k = 1; k <= ticks; ++k) {
+        QCoreApplication::processEvents();
+        SyncWithServer();
         PostBatch(&watch, k, parts, sentTens);
         batches.push_back(Time([&] { QCoreApplication::sendPostedEvents(&watch); }));
+        SyncWithServer();
         repaints.push_back(Time([&] { RepaintWhole(watch); }));
-        QCoreApplication::processEvents();
     }
     return {Summarise(std::move(batches)), Summarise(std::move(repaints))};
+}
+
+// User plus system CPU time of this process so far, in seconds.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) {
+        return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Lets the event loop run for a while.
+void RunFor(std::chrono::milliseconds span)
+{
+    QEventLoop loop;
+    QTimer::singleShot(span, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int MeasureCpu(double seconds, int screenWidth, int screenHeight)
+{
+    const TScreenSize size = FullWidthSize(screenWidth, screenHeight);
+    const TRunSettings run{TCountDirection::Up, 24 * 3600, 0, false};
+    TWatchChrono watch(nullptr, size, run);
+    QObject bar; // the run bar's messages (none for this run) go nowhere
+    ShowAndSettle(watch);
+    TMainThread engine(&bar, &watch, run);
+    engine.Resume();
+
+    RunFor(std::chrono::milliseconds(2000));
+    const double start = CpuSeconds();
+    const auto wallStart = TClock::now();
+    RunFor(std::chrono::milliseconds(qint64(seconds * 1000)));
+    const double used = CpuSeconds() - start;
+    const double wall = std::chrono::duration<double>(TClock::now() - wallStart).count();
+
+    std::printf("platform %s, display %d x %d (unit %d) for a %d x %d screen, driven by the "
+                "engine\n",
+                qPrintable(QGuiApplication::platformName()), watch.width(), watch.height(),
+                size.DigitUnit, screenWidth, screenHeight);
+    std::printf("running %.1f s: %.3f s CPU, %.3f %% of a core (%.2f ms per second)\n", wall, used,
+                used * 100.0 / wall, used * 1000.0 / wall);
+    return 0;
+}
+
+int MeasureBatches(quint32 ticks)
+{
+    struct TRow
+    {
+        const char* Label;
+        TScreenSize Size;
+    };
+    std::vector<TRow> rows;
+    for (const TScreenSize& fixed : ScreenSizes)
+        rows.push_back({"fixed", fixed});
+    rows.push_back({"full", FullWidthSize(1920, 1080)});
+    rows.push_back({"full", FullWidthSize(2560, 1440)});
+    rows.push_back({"full", FullWidthSize(3840, 2160)});
+
+    std::printf("platform %s, %u ticks per size, times in microseconds; x cheaper = repaint "
+                "median / batch median\n",
+                qPrintable(QGuiApplication::platformName()), ticks);
+    std::printf("%-6s %-6s %5s %14s %14s %16s %16s %10s\n", "width", "size", "unit", "batch median",
+                "batch largest", "repaint median", "repaint largest", "x cheaper");
+    RunTicks(rows.front().Size, std::min<quint32>(ticks, 300)); // warms up fonts and buffers
+    for (const TRow& row : rows) {
+        const auto [batch, repaint] = RunTicks(row.Size, ticks);
+        std::printf("%-6d %-6s %5d %14.1f %14.1f %16.1f %16.1f %10.1f\n", row.Size.Width, row.Label,
+                    row.Size.DigitUnit, batch.Median, batch.Largest, repaint.Median,
+                    repaint.Largest, repaint.Median / batch.Median);
+        std::fflush(stdout);
+    }
+    return 0;
 }
 } // namespace
 
@@ -102,18 +215,22 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
 
-    std::printf("platform %s, %d ticks per size, times in microseconds\n",
-                qPrintable(QGuiApplication::platformName()), Ticks);
-    std::printf("%-6s %14s %14s %16s %16s %8s\n", "width", "batch median", "batch largest",
-                "repaint median", "repaint largest", "ratio");
-    RunHour(0); // warms up the fonts, the allocator and the platform's buffers
-    for (int size = 0; size <= 4; ++size) {
-        const auto [batch, repaint] = RunHour(size);
-        std::printf("%-6d %14.1f %14.1f %16.1f %16.1f %8.3f\n", ScreenSizes[size_t(size)].Width,
-                    batch.Median, batch.Largest, repaint.Median, repaint.Largest,
-                    batch.Median / repaint.Median);
-        std::fflush(stdout);
+    if (arguments.value(1) == u"--cpu"_s) {
+        const double seconds = arguments.size() > 2 ? arguments[2].toDouble() : 60.0;
+        const int width = arguments.size() > 4 ? arguments[3].toInt() : 3840;
+        const int height = arguments.size() > 4 ? arguments[4].toInt() : 2160;
+        if (seconds <= 0 || width <= 0 || height <= 0) {
+            std::fprintf(stderr, "usage: bench_display --cpu [SECONDS [WIDTH HEIGHT]]\n");
+            return 2;
+        }
+        return MeasureCpu(seconds, width, height);
     }
-    return 0;
+    const quint32 ticks = arguments.size() > 1 ? arguments[1].toUInt() : 3600;
+    if (ticks == 0) {
+        std::fprintf(stderr, "usage: bench_display [TICKS] | --cpu [SECONDS [WIDTH HEIGHT]]\n");
+        return 2;
+    }
+    return MeasureBatches(ticks);
 }
