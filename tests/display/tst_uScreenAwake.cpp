@@ -9,9 +9,10 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
-#include <X11/Xlib.h>
-#include <X11/extensions/scrnsaver.h>
 #include <memory>
+
+// Xlib's macros last, after every Qt header.
+#include "XScreenSaverState.h"
 
 namespace {
 
@@ -19,43 +20,6 @@ XorgDummyServer* GXorg = nullptr;
 QString GXorgWhy;
 PrivateSessionBus* GBus = nullptr;
 QString GBusWhy;
-
-// The server's own view of its screen saver, on a connection of the test's.
-class TSaverState
-{
-public:
-    explicit TSaverState(const QString& display)
-        : FDisplay(XOpenDisplay(display.toLocal8Bit().constData()))
-    {}
-    ~TSaverState()
-    {
-        if (FDisplay)
-            XCloseDisplay(FDisplay);
-    }
-    TSaverState(const TSaverState&) = delete;
-    TSaverState& operator=(const TSaverState&) = delete;
-
-    bool IsOpen() const { return FDisplay != nullptr; }
-
-    // Saver after `seconds` idle seconds, as `xset s seconds seconds` does; starts idle now.
-    void Arm(int seconds)
-    {
-        XSetScreenSaver(FDisplay, seconds, seconds, PreferBlanking, AllowExposures);
-        XForceScreenSaver(FDisplay, ScreenSaverReset);
-        XSync(FDisplay, False);
-    }
-    bool IsOn()
-    {
-        XScreenSaverInfo* info = XScreenSaverAllocInfo();
-        XScreenSaverQueryInfo(FDisplay, DefaultRootWindow(FDisplay), info);
-        const bool on = info->state == ScreenSaverOn;
-        XFree(info);
-        return on;
-    }
-
-private:
-    Display* FDisplay;
-};
 
 // The stand-in service, started on the private bus.
 class TFakeService
@@ -129,7 +93,7 @@ void TestScreenAwake::SuspendsTheXSaverWithoutAService()
 {
     if (!GXorg)
         QSKIP(qPrintable(GXorgWhy));
-    TSaverState saver(GXorg->Display());
+    XScreenSaverState saver(GXorg->Display());
     QVERIFY(saver.IsOpen());
 
     // With nothing holding it off, the saver comes on after two idle seconds.
