@@ -1,5 +1,7 @@
 #include "uDisplayScreen.h"
 
+#include "uWindowSetting.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -30,4 +32,20 @@ TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight
     if (userScreenSize == FullWidthScreenSize)
         return FullWidthSize(screen.width(), screen.height() - barHeight);
     return ScreenSizeAt(userScreenSize);
+}
+
+void BringOnScreen(QWidget* window)
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (window == nullptr || primary == nullptr)
+        return;
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QRect frame = window->frameGeometry();
+    if (TitleBarOnScreen(frame.left(), frame.top(), frame.width(), areas))
+        return;
+    QRect placed(QPoint(), frame.size());
+    placed.moveCenter(primary->availableGeometry().center());
+    window->move(placed.topLeft());
 }

@@ -20,3 +20,7 @@ QScreen* DisplayScreenOf(const QString& name, const QWidget* mainWindow);
 // The display's size on a screen whose whole area is `screen`: a fixed size as stored, or for the
 // full width the screen's width, with room left under the display for a bar `barHeight` high.
 TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight);
+
+// Puts a window whose title bar is on no screen any more (its screen was unplugged) in the middle
+// of the primary screen, where the teacher can take it; leaves any other window where it is.
+void BringOnScreen(QWidget* window);

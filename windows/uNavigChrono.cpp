@@ -291,8 +291,11 @@ void TNavigChrono::CloseNavigChrono()
     FEngine->Suspend();
     FEngine->Terminate();
     FEngine->WaitFor(EngineEndWait);
-    if (parentWidget() != nullptr)
+    if (parentWidget() != nullptr) {
+        // The main window stays where it was, unless its screen has gone meanwhile.
+        BringOnScreen(parentWidget());
         parentWidget()->show();
+    }
     FEngine.reset();
     // The display goes with the bar, which its owner frees once the showing has ended.
     FDisplay->hide();

@@ -2,7 +2,8 @@
 // the dummy video driver and RandR outputs, openbox as the window manager): the display on the
 // projector chosen in the settings, at its origin and full width, the run bar under it, the
 // screen saver held off while it is up; the projector's cable pulled during a run and plugged in
-// again, the time read off the screen all along.
+// again, the time read off the screen all along; the main window, left on the projector, back on
+// the laptop's screen when the stopwatch closes after the cable is pulled.
 #include "DesktopTool.h"
 #include "XorgDummyServer.h"
 #include "uBoxNumber.h"
@@ -188,8 +189,10 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     Start("TotalTime=600\nTypeInc=0\nUserScreenSize=5\nDisplayScreen=DUMMY1\n");
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY2(!main.isEmpty(), "the main window did not show");
-    const QRect mainFrame = Frame(main);
-    QVERIFY(Laptop.contains(mainFrame));
+    QVERIFY(Laptop.contains(Frame(main)));
+    // The teacher has put the main window on the projector too.
+    Xdotool({u"windowmove"_s, main, u"1500"_s, u"200"_s});
+    QTRY_COMPARE(Frame(main).topLeft(), QPoint(1500, 200));
 
     XScreenSaverState saver(GXorg->Display());
     QVERIFY(saver.IsOpen());
@@ -248,14 +251,17 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
              qPrintable(u"shown %1 s after %2 s"_s.arg(seconds).arg(elapsed)));
 
-    // Paused, then the stopwatch closed: the main window is back where it was, and the saver
-    // works again.
+    // The cable pulled again, the run paused and the stopwatch closed: the main window, which
+    // was on the projector, comes back on the laptop's screen; the saver works again.
+    QVERIFY(UnplugProjector());
+    QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).topLeft(), Laptop.topLeft(), 10000);
+    QTRY_COMPARE(Frame(bar).topLeft(), QPoint(0, Geometry(display).bottom() + 1));
     Click(bar, BtnPause.x(), BtnPause.y());
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(display));
     const QString again = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!again.isEmpty());
-    QCOMPARE(Frame(again), mainFrame);
+    QTRY_VERIFY(Laptop.contains(Frame(again)));
     saver.Arm(2);
     QTRY_VERIFY_WITH_TIMEOUT(saver.IsOn(), 6000);
     Keys(again, {u"Escape"_s});

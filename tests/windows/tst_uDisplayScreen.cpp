@@ -32,6 +32,8 @@ private Q_SLOTS:
     void displaySizeOn();
     void runBarPlacesTheDisplay_data();
     void runBarPlacesTheDisplay();
+    void windowLeftOffEveryScreen_data();
+    void windowLeftOffEveryScreen();
 };
 
 void TestDisplayScreen::screenChoiceText()
@@ -122,6 +124,27 @@ void TestDisplayScreen::runBarPlacesTheDisplay()
     QTRY_COMPARE(bar.Display()->screen()->geometry(), screen);
     QCOMPARE(main.pos(), mainPlace);
     bar.close();
+}
+
+void TestDisplayScreen::windowLeftOffEveryScreen_data()
+{
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QPoint>("after");
+    const QPoint laptopMiddle = Laptop.center() - QPoint(150, 100) + QPoint(1, 1);
+    QTest::newRow("on the laptop: stays") << QPoint(100, 100) << QPoint(100, 100);
+    QTest::newRow("on the projector: stays") << QPoint(1500, 200) << QPoint(1500, 200);
+    QTest::newRow("where an unplugged screen was") << QPoint(3400, 200) << laptopMiddle;
+    QTest::newRow("far above") << QPoint(100, -5000) << laptopMiddle;
+}
+
+void TestDisplayScreen::windowLeftOffEveryScreen()
+{
+    QFETCH(QPoint, place);
+    QWidget window;
+    window.resize(300, 200);
+    window.move(place);
+    BringOnScreen(&window);
+    QTEST(window.frameGeometry().topLeft(), "after");
 }
 
 int main(int argc, char** argv)
