@@ -4,8 +4,6 @@
 #include "uVarduleError.h"
 #include "uWindowSetting.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -37,15 +35,6 @@ Qt::WindowStates ToWindowState(quint8 state)
     default:
         return Qt::WindowNoState;
     }
-}
-
-// The usable areas of the screens, where a window may be put back.
-QList<QRect> ScreenAreas()
-{
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    return areas;
 }
 
 } // namespace

@@ -46,3 +46,5 @@ inline constexpr int TitleBarGrip = 64;
 // least TitleBarGrip pixels of its width (its whole width when narrower). Any 32-bit
 // coordinates may be given; with no screen known, every place counts as reachable.
 bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>& screens);
+// The usable areas of the connected screens, where a window may be put back.
+QList<QRect> ScreenAreas();

@@ -39,11 +39,8 @@ void BringOnScreen(QWidget* window)
     const QScreen* primary = QGuiApplication::primaryScreen();
     if (window == nullptr || primary == nullptr)
         return;
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
     const QRect frame = window->frameGeometry();
-    if (TitleBarOnScreen(frame.left(), frame.top(), frame.width(), areas))
+    if (TitleBarOnScreen(frame.left(), frame.top(), frame.width(), ScreenAreas()))
         return;
     QRect placed(QPoint(), frame.size());
     placed.moveCenter(primary->availableGeometry().center());

@@ -150,8 +150,13 @@ void TNavigChrono::PlaceOn(QScreen* screen)
         return;
     FScreenName = screen->name();
     FScreenArea = screen->geometry();
-    if (FScreenSize == FullWidthScreenSize)
-        FDisplay->SetScreenSize(DisplaySizeOn(FScreenSize, FScreenArea, BarRoom()));
+    if (FScreenSize == FullWidthScreenSize) {
+        // Laid out again only for a screen of another size than the one it was built for.
+        const TScreenSize size = DisplaySizeOn(FScreenSize, FScreenArea, BarRoom());
+        const TWatchLayout& shown = FDisplay->Layout();
+        if (size.DigitUnit != shown.Unit || size.Width != shown.Window.width())
+            FDisplay->SetScreenSize(size);
+    }
     FDisplay->move(FScreenArea.topLeft());
     move(FScreenArea.left(), FScreenArea.top() + FDisplay->height());
 }
