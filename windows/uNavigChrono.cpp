@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -69,6 +70,17 @@ TRunSettings CurrentRunSettings()
 {
     return {CountDirectionOf(Config->TypeInc), Config->TotalTime->Seconds(),
             Config->InterBeepTime->Seconds(), Config->BeepActive};
+}
+
+void KeepOwnPlace(QWidget* box)
+{
+    // A window manager that attaches a dialog to its parent (GNOME) centres it on the bar, over
+    // the display: the box is tied to no window of the X server, only to the application.
+    // Its closing still ends no run: it is not one of the windows whose closing quits.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->winId();
+    if (QWindow* window = box->windowHandle(); window != nullptr)
+        window->setTransientParent(nullptr);
 }
 
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen)
@@ -361,6 +373,7 @@ void TNavigChrono::EndOfRun()
             EndOfRunBoxPlace(frameGeometry(), client.grownBy(frame), shown->availableGeometry());
         box.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), client));
     }
+    KeepOwnPlace(&box);
     box.exec();
     // The bar may have been closed while the box was open.
     if (!FEngine)

@@ -28,6 +28,10 @@ TRunSettings CurrentRunSettings();
 // the screen has no room below; always on the screen. All in screen pixels, frames included.
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen);
 
+// Makes a box of the bar keep the place it is given, rather than the one a window manager gives
+// the dialogs of a window.
+void KeepOwnPlace(QWidget* box);
+
 // The run control bar, right under the stopwatch display: Run, Pause, the beeps and Quit, with
 // the total and the interval as text. It hides the main window while it is open, owns the
 // display and the tick engine of the run, plays the cues the engine asks for and reports the

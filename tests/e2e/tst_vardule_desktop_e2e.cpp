@@ -32,8 +32,7 @@ QRect WorkArea()
     const QStringList values = Property({}, u"_NET_WORKAREA"_s).split(u", "_s);
     if (values.size() < 4)
         return {};
-    return {values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(),
-            values.at(3).toInt()};
+    return {values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt()};
 }
 
 // The window that has the keyboard, as xdotool names it.
@@ -69,8 +68,7 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        while (FDisplay != nullptr && clock.elapsed() < timeoutMs &&
-               !FMessages.contains(wanted)) {
+        while (FDisplay != nullptr && clock.elapsed() < timeoutMs && !FMessages.contains(wanted)) {
             while (XPending(FDisplay) > 0) {
                 XEvent event;
                 XNextEvent(FDisplay, &event);
@@ -170,8 +168,8 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     const QString main = WaitForWindow(u"Vardule 4.2"_s, 20000);
     QVERIFY2(!main.isEmpty(), "the main window did not show on the X server");
     QThread::msleep(500);
-    Xdotool({u"windowmove"_s, main, QString::number(MainPlace.x()),
-             QString::number(MainPlace.y())});
+    Xdotool(
+        {u"windowmove"_s, main, QString::number(MainPlace.x()), QString::number(MainPlace.y())});
     QTRY_COMPARE_WITH_TIMEOUT(Frame(main).topLeft(), MainPlace, 5000);
 
     // The stopwatch: the strip at the top of the usable area, the bar right under its frame.
@@ -183,22 +181,25 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     QVERIFY2(!usable.isEmpty(), "the window manager announces no work area");
     QTRY_COMPARE_WITH_TIMEOUT(Frame(strip).topLeft(), usable.topLeft(), 5000);
     QVERIFY(Frame(strip).width() <= usable.width());
-    QTRY_COMPARE_WITH_TIMEOUT(Frame(bar).topLeft(), Frame(strip).bottomLeft() + QPoint(0, 1),
-                              5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Frame(bar).topLeft(), Frame(strip).bottomLeft() + QPoint(0, 1), 5000);
     QVERIFY(!Frame(bar).intersects(Frame(strip)));
     qInfo("work area %d,%d %dx%d; strip %d,%d %dx%d; bar frame at %d,%d", usable.x(), usable.y(),
-          usable.width(), usable.height(), Frame(strip).x(), Frame(strip).y(),
-          Frame(strip).width(), Frame(strip).height(), Frame(bar).x(), Frame(bar).y());
+          usable.width(), usable.height(), Frame(strip).x(), Frame(strip).y(), Frame(strip).width(),
+          Frame(strip).height(), Frame(bar).x(), Frame(bar).y());
 
     // Above the others, and the strip takes no focus: a click on it leaves the keyboard where
     // it was.
     QVERIFY(Property(strip, u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s));
     QVERIFY(Property(bar, u"_NET_WM_STATE"_s).contains(u"_NET_WM_STATE_ABOVE"_s));
-    Click(bar, 300, 10);
+    // (The bar picked as from the task list: under Xwayland, GNOME sees no click made through
+    // the X server.)
+    Xdotool({u"windowactivate"_s, u"--sync"_s, bar}, TToolFailure::Quiet);
     QTRY_COMPARE_WITH_TIMEOUT(Focused(), bar, 3000);
+    QVERIFY(Run(u"xprop"_s, {u"-id"_s, strip, u"WM_HINTS"_s})
+                .contains("Client accepts input or input focus: False"));
     Click(strip, 200, 100);
     QThread::msleep(300);
-    QVERIFY2(Focused() != strip, "a click gave the strip the focus");
+    QCOMPARE(Focused(), bar);
 
     // Another program's window over the run: it stays under the strip and the bar; once it
     // closes, the keys work again without a click.
@@ -232,6 +233,8 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     KeysToDesktop({u"b"_s, u"space"_s});
     const QString box = WaitForWindow(u"Information"_s, 10000);
     QVERIFY2(!box.isEmpty(), "Space did not run the stopwatch to its end");
+    qInfo("end box at %d,%d %dx%d", Frame(box).x(), Frame(box).y(), Frame(box).width(),
+          Frame(box).height());
     QVERIFY(!Frame(box).intersects(Frame(strip)));
     QCOMPARE(CoveredBy(box), QStringList());
     Keys(box, {u"Return"_s});
@@ -241,7 +244,7 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(bar));
     const QString back = WaitForWindow(u"Vardule 4.2"_s);
-    QVERIFY(!back.isEmpty());
+    QVERIFY2(!back.isEmpty(), Run(u"xwininfo"_s, {u"-id"_s, main}).constData());
     QTRY_COMPARE_WITH_TIMEOUT(Frame(back).topLeft(), MainPlace, 5000);
     Keys(back, {u"Escape"_s});
     QVERIFY(FVardule->waitForFinished(15000));
