@@ -26,12 +26,23 @@ constexpr QPoint BtnQuit{120 + 19, 19};
 // Where the teacher left the main window.
 constexpr QPoint MainPlace{120, 200};
 
-// The usable area the window manager announces (_NET_WORKAREA of the first desktop).
+// The usable area the window manager announces (_NET_WORKAREA of the first desktop); the whole
+// screen when it announces none (KWin on Wayland).
 QRect WorkArea()
 {
     const QStringList values = Property({}, u"_NET_WORKAREA"_s).split(u", "_s);
-    if (values.size() < 4)
-        return {};
+    if (values.size() < 4) {
+        QRect screen;
+        for (const QByteArray& raw : Run(u"xwininfo"_s, {u"-root"_s}).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            const int value = line.mid(line.lastIndexOf(' ') + 1).toInt();
+            if (line.startsWith("Width:"))
+                screen.setWidth(value);
+            else if (line.startsWith("Height:"))
+                screen.setHeight(value);
+        }
+        return screen;
+    }
     return {values.at(0).toInt(), values.at(1).toInt(), values.at(2).toInt(), values.at(3).toInt()};
 }
 

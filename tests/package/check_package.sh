@@ -60,9 +60,9 @@ for path in "${expected[@]}"; do
 done
 check "package holds the programs, entries, icons and metainfo" test ${#missing[@]} -eq 0
 [ ${#missing[@]} -eq 0 ] || printf '  missing: %s\n' "${missing[@]}"
-stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor|doc/vardule|man/man1))(/|$)' \
-    "$work/list" | grep -v -x -E '/|/usr/|/usr/share/|/usr/share/icons/|/usr/share/doc/|/usr/share/man/' ||
-    true)
+stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor|doc/vardule|man/man1|lintian/overrides))(/|$)' \
+    "$work/list" |
+    grep -v -x -E '/|/usr/|/usr/share/|/usr/share/(icons|doc|man|lintian)/' || true)
 check "package holds nothing else" test -z "$stray"
 [ -z "$stray" ] || printf '  stray: %s\n' $stray
 
