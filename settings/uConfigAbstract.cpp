@@ -178,6 +178,9 @@ QWidget* TConfigAbstract::TargetWindow(quint8 kind, QWidget* window, const char*
 void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 number)
 {
     QWidget* target = TargetWindow(kind, window, "SaveWindowSetting");
+    // A place the platform cannot report truly is never saved over the one stored.
+    if (!PlatformReportsWindowPlaces())
+        return;
     TWindowSettingRec rec;
     rec.Name = WindowSettingName(kind, target->objectName(), number);
     rec.Top = target->y();

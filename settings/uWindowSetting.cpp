@@ -93,3 +93,8 @@ QList<QRect> ScreenAreas()
         areas.append(screen->availableGeometry());
     return areas;
 }
+
+bool PlatformReportsWindowPlaces()
+{
+    return !QGuiApplication::platformName().startsWith(u"wayland"_s);
+}

@@ -1,6 +1,7 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
 #include "uConfig.h"
+#include "uDesktopX11.h"
 #include "uProgramName.h"
 #include "uSingleInstance.h"
 #include "uSound.h"
@@ -31,11 +32,70 @@ void ShowInFront(QWidget* mainForm)
     window->activateWindow();
 }
 
+// Whether the user chose Qt's platform: QT_QPA_PLATFORM or -platform on the command line.
+bool PlatformChosen(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") ||
+            arg.startsWith("--platform="))
+            return true;
+    }
+    return false;
+}
+
+// On a Wayland session a program can neither place its windows nor keep one above the others:
+// the stopwatch strip needs both. Vardule goes through Xwayland (Qt's xcb platform) there, and
+// starts on Wayland only when no X server answers. A platform the user chose is kept. The
+// choice is Vardule's alone: programs it starts (the mail program) get the session as it was.
+class TPlatformChoice
+{
+public:
+    TPlatformChoice(int argc, char** argv)
+    {
+        const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                             qgetenv("XDG_SESSION_TYPE") == "wayland";
+        if (!wayland || PlatformChosen(argc, argv))
+            return;
+        FSet = qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY")
+                                              ? QByteArrayLiteral("wayland;xcb")
+                                              : QByteArrayLiteral("xcb;wayland"));
+    }
+    // Once Qt has chosen.
+    void Forget()
+    {
+        if (FSet)
+            qunsetenv("QT_QPA_PLATFORM");
+        FSet = false;
+    }
+
+private:
+    bool FSet = false;
+};
+
+// Ends the desktop's "starting…" feedback of a later start, which gave way to this Vardule.
+void EndLaunchFeedback(const TLaunchTokens& launch)
+{
+    if (X11DesktopReachable()) {
+        X11EndStartup(launch.StartupId);
+        return;
+    }
+    // On Wayland, Qt hands the token to the compositor with the next activation.
+    if (!launch.ActivationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", launch.ActivationToken);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // What the desktop gave this start for its launch feedback, before Qt takes it.
+    const TLaunchTokens launch{qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN")};
+    TPlatformChoice platform(argc, argv);
     TVarduleApp app(argc, argv);
+    platform.Forget();
     // The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie
     // the windows to it.
     QIcon icon;
@@ -47,11 +107,14 @@ int main(int argc, char** argv)
     // One Vardule at a time: two would write the one settings file over each other. A second
     // start brings the running one to the front and ends there, before reading any setting.
     TSingleInstance instance(u"Norvane-"_s + ProgramBaseName(TVarduleApp::applicationFilePath()));
-    if (!instance.Claim())
+    if (!instance.Claim(launch))
         return 0;
     QPointer<TMain> shown;
     QObject::connect(&instance, &TSingleInstance::ActivationRequested, &app,
-                     [&shown] { ShowInFront(shown.data()); });
+                     [&shown](const TLaunchTokens& later) {
+                         EndLaunchFeedback(later);
+                         ShowInFront(shown.data());
+                     });
 
     // The settings exist before any window and outlive them all; a settings file that cannot
     // be read ends the start, as does a stored window placement that cannot be read.

@@ -29,9 +29,27 @@ QScreen* DisplayScreenOf(const QString& name, const QWidget* mainWindow)
 
 TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight)
 {
-    if (userScreenSize == FullWidthScreenSize)
+    // A fixed size wider than the screen would reach onto the next screen, where a window
+    // manager shifts it to straddle both: it is laid out at the screen's width instead.
+    if (userScreenSize == FullWidthScreenSize ||
+        ScreenSizeAt(userScreenSize).Width > screen.width())
         return FullWidthSize(screen.width(), screen.height() - barHeight);
     return ScreenSizeAt(userScreenSize);
+}
+
+QRect DisplayAreaOf(const QScreen* screen)
+{
+    if (screen == nullptr)
+        return {};
+    // The usable area: below a top panel, beside a side one. A platform that reports none (or an
+    // empty one) leaves the whole screen.
+    const QRect usable = screen->availableGeometry();
+    return usable.isEmpty() ? screen->geometry() : usable;
+}
+
+QPoint BarPlaceUnder(const QRect& displayFrame)
+{
+    return {displayFrame.left(), displayFrame.bottom() + 1};
 }
 
 void BringOnScreen(QWidget* window)

@@ -2,6 +2,7 @@
 
 #include "uScreenSizes.h"
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -17,9 +18,18 @@ QString ScreenChoiceText(const QString& name, QSize size);
 // primary screen without one. Null only when no screen is connected at all.
 QScreen* DisplayScreenOf(const QString& name, const QWidget* mainWindow);
 
-// The display's size on a screen whose whole area is `screen`: a fixed size as stored, or for the
-// full width the screen's width, with room left under the display for a bar `barHeight` high.
+// The display's size on a screen whose usable area is `screen`: a fixed size as stored, or for the
+// full width (and for a fixed size wider than the screen) the screen's width, with room left under
+// the display for a bar `barHeight` high.
 TScreenSize DisplaySizeOn(int userScreenSize, const QRect& screen, int barHeight);
+
+// Where the display goes on a screen: its usable area (under a top panel, beside a side one), or
+// its whole area when the platform reports none. Empty for no screen.
+QRect DisplayAreaOf(const QScreen* screen);
+
+// Where the bar's frame goes under the display's frame `displayFrame`: touching it, left edges
+// aligned, never overlapping.
+QPoint BarPlaceUnder(const QRect& displayFrame);
 
 // Puts a window whose title bar is on no screen any more (its screen was unplugged) in the middle
 // of the primary screen, where the teacher can take it; leaves any other window where it is.

@@ -6,6 +6,7 @@
 #include "uDisplayScreen.h"
 #include "uGaugeEx.h"
 #include "uSound.h"
+#include "uStripFollower.h"
 #include "uVarduleApp.h"
 #include "uWatchChrono.h"
 #include "ui_uNavigChrono.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 
@@ -70,6 +72,17 @@ TRunSettings CurrentRunSettings()
             Config->InterBeepTime->Seconds(), Config->BeepActive};
 }
 
+void KeepOwnPlace(QWidget* box)
+{
+    // A window manager that attaches a dialog to its parent (GNOME) centres it on the bar, over
+    // the display: the box is tied to no window of the X server, only to the application.
+    // Its closing still ends no run: it is not one of the windows whose closing quits.
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    box->winId();
+    if (QWindow* window = box->windowHandle(); window != nullptr)
+        window->setTransientParent(nullptr);
+}
+
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen)
 {
     QPoint place(barFrame.left(), barFrame.bottom() + 1 + EndOfRunBoxGap);
@@ -102,7 +115,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     QScreen* screen = DisplayScreenOf(FChosenScreen, owner);
     FDisplay = new TWatchChrono(this,
                                 screen != nullptr
-                                    ? DisplaySizeOn(FScreenSize, screen->geometry(), BarRoom())
+                                    ? DisplaySizeOn(FScreenSize, DisplayAreaOf(screen), BarRoom())
                                     : ScreenSizeAt(FScreenSize),
                                 run);
     ui->BtnPause->setEnabled(false);
@@ -110,6 +123,9 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ShowBeepTime();
     ui->BtnBeep->setChecked(Config->BeepActive);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
+    // The bar goes where the window manager really puts the display, and comes back to it.
+    FFollower = new TStripFollower(FDisplay, this);
+    new TKeysBack(this, FDisplay);
     PlaceOn(screen);
     // The projector's cable pulled during a run: the display and the bar go to a remaining screen
     // and the run goes on; plugged in again, they go back. Qt settles its screens first.
@@ -118,10 +134,13 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     };
     connect(qApp, &QGuiApplication::screenAdded, this, follow);
     connect(qApp, &QGuiApplication::screenRemoved, this, follow);
-    for (QScreen* each : QGuiApplication::screens())
+    for (QScreen* each : QGuiApplication::screens()) {
         connect(each, &QScreen::geometryChanged, this, follow);
+        connect(each, &QScreen::availableGeometryChanged, this, follow);
+    }
     connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* added) {
         connect(added, &QScreen::geometryChanged, this, follow);
+        connect(added, &QScreen::availableGeometryChanged, this, follow);
     });
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
@@ -149,16 +168,15 @@ void TNavigChrono::PlaceOn(QScreen* screen)
     if (screen == nullptr)
         return;
     FScreenName = screen->name();
-    FScreenArea = screen->geometry();
-    if (FScreenSize == FullWidthScreenSize) {
-        // Laid out again only for a screen of another size than the one it was built for.
-        const TScreenSize size = DisplaySizeOn(FScreenSize, FScreenArea, BarRoom());
-        const TWatchLayout& shown = FDisplay->Layout();
-        if (size.DigitUnit != shown.Unit || size.Width != shown.Window.width())
-            FDisplay->SetScreenSize(size);
-    }
+    FScreenArea = DisplayAreaOf(screen);
+    // Laid out again only for a screen of another size than the one it was built for.
+    const TScreenSize size = DisplaySizeOn(FScreenSize, FScreenArea, BarRoom());
+    const TWatchLayout& shown = FDisplay->Layout();
+    if (size.DigitUnit != shown.Unit || size.Width != shown.Window.width())
+        FDisplay->SetScreenSize(size);
     FDisplay->move(FScreenArea.topLeft());
-    move(FScreenArea.left(), FScreenArea.top() + FDisplay->height());
+    move(BarPlaceUnder(FDisplay->frameGeometry()));
+    FFollower->Follow();
 }
 
 int TNavigChrono::BarRoom() const
@@ -172,7 +190,7 @@ void TNavigChrono::FollowScreens()
     QScreen* screen = DisplayScreenOf(FChosenScreen, parentWidget());
     if (screen == nullptr)
         return;
-    if (screen->name() == FScreenName && screen->geometry() == FScreenArea)
+    if (screen->name() == FScreenName && DisplayAreaOf(screen) == FScreenArea)
         return;
     PlaceOn(screen);
 }
@@ -355,6 +373,7 @@ void TNavigChrono::EndOfRun()
             EndOfRunBoxPlace(frameGeometry(), client.grownBy(frame), shown->availableGeometry());
         box.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), client));
     }
+    KeepOwnPlace(&box);
     box.exec();
     // The bar may have been closed while the box was open.
     if (!FEngine)

@@ -11,6 +11,7 @@
 
 class QScreen;
 class TChronoMessage;
+class TStripFollower;
 class TWatchChrono;
 
 namespace Ui {
@@ -26,6 +27,10 @@ TRunSettings CurrentRunSettings();
 // Where the end-of-run box opens (its frame's top-left corner): under the bar, or above it when
 // the screen has no room below; always on the screen. All in screen pixels, frames included.
 QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRect& screen);
+
+// Makes a box of the bar keep the place it is given, rather than the one a window manager gives
+// the dialogs of a window.
+void KeepOwnPlace(QWidget* box);
 
 // The run control bar, right under the stopwatch display: Run, Pause, the beeps and Quit, with
 // the total and the interval as text. It hides the main window while it is open, owns the
@@ -69,8 +74,8 @@ private:
     bool WndProc(const TChronoMessage& message);
     void EndOfRun();
     void ShowBeepTime();
-    // Puts the display at the top-left corner of `screen` and the bar right under it; a
-    // full-width display takes that screen's width.
+    // Puts the display at the top-left corner of `screen`'s usable area and the bar right under
+    // it; a full-width display (or one wider than the screen) takes that area's width.
     void PlaceOn(QScreen* screen);
     // After a screen came, went or changed: back on the chosen screen when it is there,
     // otherwise on the main window's.
@@ -85,9 +90,10 @@ private:
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
     TWatchChrono* FDisplay = nullptr;
-    int FScreenSize = 0;   // the stored size: a fixed one or the full width
-    QString FChosenScreen; // as the settings name it; empty: the main window's
-    QString FScreenName;   // where the display is now
-    QRect FScreenArea;     // that screen's area when the display was placed
+    int FScreenSize = 0;                 // the stored size: a fixed one or the full width
+    QString FChosenScreen;               // as the settings name it; empty: the main window's
+    QString FScreenName;                 // where the display is now
+    QRect FScreenArea;                   // that screen's usable area when the display was placed
+    TStripFollower* FFollower = nullptr; // keeps the bar under the display
     std::unique_ptr<TMainThread> FEngine;
 };

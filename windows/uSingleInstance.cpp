@@ -1,5 +1,7 @@
 #include "uSingleInstance.h"
 
+#include "uDesktopX11.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -7,6 +9,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -14,6 +18,10 @@ namespace {
 // How long a later start tries to reach a running one that is still starting.
 constexpr int ReachTimeoutMs = 5000;
 constexpr QByteArrayView ShowRequest = "show\n";
+// What a later start may send at most: the request and the two tokens, one a line.
+constexpr qint64 RequestMax = 1024;
+// How long the running one waits for the whole request of a start that connected.
+constexpr int RequestWaitMs = 2000;
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString& name, QObject* parent)
@@ -31,7 +39,7 @@ QString TSingleInstance::RuntimeFolder()
     return folder;
 }
 
-bool TSingleInstance::Claim()
+bool TSingleInstance::Claim(const TLaunchTokens& launch)
 {
     FLock = std::make_unique<QLockFile>(FBase + u".lock"_s);
     // The lock is held for the whole run: only a dead holder makes it stale, never its age.
@@ -45,7 +53,7 @@ bool TSingleInstance::Claim()
         qWarning("Vardule: no single-instance lock in %s", qPrintable(RuntimeFolder()));
         return true;
     }
-    if (!AskRunningToShow())
+    if (!AskRunningToShow(launch))
         qWarning("Vardule: another Vardule runs but did not answer");
     return false;
 }
@@ -63,17 +71,47 @@ void TSingleInstance::Listen()
         return;
     }
     connect(FServer, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = FServer->nextPendingConnection()) {
-            // Whatever a peer sends, the one thing it can cause is this window coming to the
-            // front; the socket sits in the user's private folder.
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            peer->disconnectFromServer();
-            Q_EMIT ActivationRequested();
-        }
+        while (QLocalSocket* peer = FServer->nextPendingConnection())
+            Answer(peer);
     });
 }
 
-bool TSingleInstance::AskRunningToShow()
+void TSingleInstance::Answer(QLocalSocket* peer)
+{
+    // Whatever a peer sends, the most it can cause is this window coming to the front and the
+    // end of a launch's feedback; the socket sits in the user's private folder. The request is
+    // read whole once the peer has sent it (it then disconnects), or after a short wait.
+    auto* wait = new QTimer(peer);
+    wait->setSingleShot(true);
+    auto answered = std::make_shared<bool>(false);
+    const auto answer = [this, peer, answered] {
+        if (*answered)
+            return;
+        *answered = true;
+        const QList<QByteArray> lines = peer->read(RequestMax).split('\n');
+        TLaunchTokens launch;
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("startup-id=") && ValidLaunchToken(line.mid(11)))
+                launch.StartupId = line.mid(11);
+            else if (line.startsWith("activation-token=") && ValidLaunchToken(line.mid(17)))
+                launch.ActivationToken = line.mid(17);
+        }
+        peer->disconnectFromServer();
+        peer->deleteLater();
+        Q_EMIT ActivationRequested(launch);
+    };
+    connect(peer, &QLocalSocket::disconnected, this, answer);
+    connect(peer, &QLocalSocket::readyRead, this, [peer, answer] {
+        if (peer->bytesAvailable() >= RequestMax)
+            answer();
+    });
+    connect(wait, &QTimer::timeout, this, answer);
+    wait->start(RequestWaitMs);
+    if (peer->state() != QLocalSocket::ConnectedState)
+        answer();
+}
+
+bool TSingleInstance::AskRunningToShow(const TLaunchTokens& launch)
 {
     // The running one may be starting still and not listen yet: try for a while.
     const QDeadlineTimer deadline(ReachTimeoutMs);
@@ -81,7 +119,12 @@ bool TSingleInstance::AskRunningToShow()
         QLocalSocket socket;
         socket.connectToServer(FBase + u".socket"_s);
         if (socket.waitForConnected(500)) {
-            socket.write(ShowRequest.data(), ShowRequest.size());
+            QByteArray request = ShowRequest.toByteArray();
+            if (ValidLaunchToken(launch.StartupId))
+                request += "startup-id=" + launch.StartupId + '\n';
+            if (ValidLaunchToken(launch.ActivationToken))
+                request += "activation-token=" + launch.ActivationToken + '\n';
+            socket.write(request);
             socket.waitForBytesWritten(1000);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)

@@ -1,4 +1,5 @@
 #include "AboutBoxFixture.h"
+#include "LabelsFit.h"
 #include "uAboutBox.h"
 #include "uAboutText.h"
 #include "uScreenCursors.h"
@@ -99,6 +100,7 @@ class TestAboutBox : public QObject
 private Q_SLOTS:
     void init();
     void cleanup();
+    void textsShowWhole();
 
     void boxGeometry_data();
     void boxGeometry();
@@ -435,6 +437,18 @@ void TestAboutBox::mailAddress_data()
 
     QTest::newRow("as shipped") << false << u"(Vardule Version 4.2)"_s;
     QTest::newRow("pre-release") << true << u"(Vardule Version 4.2ß)"_s;
+}
+
+// Every label and button text whole in the fonts the package installs, with the mail address
+// and the web site shown.
+void TestAboutBox::textsShowWhole()
+{
+    TAboutFixture data(true, true);
+    TProgramFolder folder;
+    TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
+    box.show();
+    const QStringList clipped = ClippedTexts(box);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
 }
 
 void TestAboutBox::mailAddress()

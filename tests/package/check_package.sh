@@ -44,7 +44,9 @@ binaries=(Vardule vavedav)
 
 # --- Contents at their standard places -------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/list"
-expected=(/usr/bin/Vardule /usr/bin/vavedav)
+expected=(/usr/bin/Vardule /usr/bin/vavedav /usr/share/doc/vardule/copyright
+    /usr/share/doc/vardule/changelog.Debian.gz /usr/share/man/man1/Vardule.1.gz
+    /usr/share/man/man1/vavedav.1.gz)
 for app in "${apps[@]}"; do
     expected+=("/usr/share/applications/$app.desktop" "/usr/share/metainfo/$app.metainfo.xml"
         "/usr/share/icons/hicolor/scalable/apps/$app.svg")
@@ -58,20 +60,32 @@ for path in "${expected[@]}"; do
 done
 check "package holds the programs, entries, icons and metainfo" test ${#missing[@]} -eq 0
 [ ${#missing[@]} -eq 0 ] || printf '  missing: %s\n' "${missing[@]}"
-stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor))(/|$)' "$work/list" |
-    grep -v -x -E '/|/usr/|/usr/share/|/usr/share/icons/' || true)
+stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor|doc/vardule|man/man1|lintian/overrides))(/|$)' \
+    "$work/list" |
+    grep -v -x -E '/|/usr/|/usr/share/|/usr/share/(icons|doc|man|lintian)/' || true)
 check "package holds nothing else" test -z "$stray"
 [ -z "$stray" ] || printf '  stray: %s\n' $stray
 
 # --- Name, version and dependencies ----------------------------------------------------------
-check "package is vardule 4.2.0.1" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
-    "Package: vardule Version: 4.2.0.1 "
+check "package is vardule 4.2.0.1-1" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
+    "Package: vardule Version: 4.2.0.1-1 "
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  Depends: $depends"
 for need in sound-theme-freedesktop libcanberra-pulse fonts-liberation qt6-translations-l10n \
-    libqt6widgets6 libqt6multimedia6 libcanberra0; do
+    xdg-utils libqt6widgets6 libqt6multimedia6 libcanberra0; do
     check "depends on $need" grep -qE "(^|, )$need( |,|$)" <<<"$depends"
 done
+
+# --- Debian's own checks: lintian says no error and no warning ---------------------------------
+if command -v lintian >/dev/null; then
+    said=$(lintian --fail-on none "$deb" 2>&1)
+    check "lintian finds no error and no warning" test -z "$(grep -E '^(E|W): ' <<<"$said")"
+    [ -z "$said" ] || echo "$said"
+else
+    fail "lintian is installed (scripts/install-deps --with-tests)"
+fi
+zcat_ok() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$1" | gzip -t; }
+check "changelog.Debian.gz is gzip" zcat_ok usr/share/doc/vardule/changelog.Debian.gz
 
 # --- Entries, AppStream data and icons, from the unpacked files --------------------------------
 root="$work/root"

@@ -1,5 +1,6 @@
 // The tops clock window on a stepped clock: start-up, tops and their beeps, the log and its copy,
 // the interval's controls, the cover, the pictures.
+#include "LabelsFit.h"
 #include "montre.h"
 #include "uQtTranslation.h"
 #include "uUpDown.h"
@@ -98,6 +99,7 @@ private slots:
     void pictures();
     void quitCloses();
     void qtTextsAreFrench();
+    void textsShowWhole();
 };
 
 void TestMontre::startUp()
@@ -408,4 +410,12 @@ void TestMontre::qtTextsAreFrench()
 }
 
 QTEST_MAIN(TestMontre)
+// Every label and button text whole in the fonts the package installs.
+void TestMontre::textsShowWhole()
+{
+    TFixture f;
+    const QStringList clipped = ClippedTexts(f.window);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
+}
+
 #include "tst_montre.moc"

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void displaySizeOn();
     void runBarPlacesTheDisplay_data();
     void runBarPlacesTheDisplay();
+    void barPlaceUnderTheDisplaysFrame();
     void windowLeftOffEveryScreen_data();
     void windowLeftOffEveryScreen();
 };
@@ -77,6 +78,9 @@ void TestDisplayScreen::displaySizeOn_data()
     QTest::newRow("1280 on the laptop") << 4 << Laptop << 1280 << 24;
     QTest::newRow("full width of the projector") << 5 << Projector << 1920 << 36;
     QTest::newRow("full width of the laptop") << 5 << Laptop << 1280 << 24;
+    // Wider than the screen: laid out at its width, never reaching onto the next screen.
+    QTest::newRow("1280 on a 1024 screen") << 4 << QRect(0, 0, 1024, 768) << 1024 << 19;
+    QTest::newRow("1280 under a side panel") << 4 << QRect(48, 0, 1232, 800) << 1232 << 23;
 }
 
 void TestDisplayScreen::displaySizeOn()
@@ -124,6 +128,15 @@ void TestDisplayScreen::runBarPlacesTheDisplay()
     QTRY_COMPARE(bar.Display()->screen()->geometry(), screen);
     QCOMPARE(main.pos(), mainPlace);
     bar.close();
+}
+
+void TestDisplayScreen::barPlaceUnderTheDisplaysFrame()
+{
+    // Pushed under a top panel 32 pixels high: the bar's frame starts on the next row.
+    QCOMPARE(BarPlaceUnder(QRect(0, 32, 1280, 489)), QPoint(0, 521));
+    QCOMPARE(BarPlaceUnder(QRect(1280, 0, 1920, 731)), QPoint(1280, 731));
+    QVERIFY(!QRect(BarPlaceUnder(QRect(0, 32, 1280, 489)), QSize(346, 70))
+                 .intersects(QRect(0, 32, 1280, 489)));
 }
 
 void TestDisplayScreen::windowLeftOffEveryScreen_data()
