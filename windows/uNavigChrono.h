@@ -11,6 +11,7 @@
 
 class QScreen;
 class TChronoMessage;
+class TWarningSound;
 class TWatchChrono;
 
 namespace Ui {
@@ -56,6 +57,13 @@ public Q_SLOTS:
     void CloseNavigChrono();
     // The keyboard's Run and Pause: runs when Run is enabled, pauses when Pause is.
     void RunOrPauseChrono();
+    // Moves this run's total by delta seconds (the + and - keys, the bar's menu); the stored
+    // total stays. A move the run has no room for plays the warning sound and emits
+    // AdjustmentRefused.
+    void AdjustRun(qint32 delta);
+
+Q_SIGNALS:
+    void AdjustmentRefused();
 
 protected:
     bool event(QEvent* event) override;
@@ -81,6 +89,10 @@ private:
     void SetUpKeys();
     // Does what one of the run's keys stands for; nothing for any other key.
     void RunKey(int key);
+    // The keys and the bar's menu entries that move the run's total.
+    void SetUpAdjustments();
+    // The total shown on the bar: this run's.
+    void ShowTotalTime(quint32 total);
 
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
@@ -90,4 +102,5 @@ private:
     QString FScreenName;   // where the display is now
     QRect FScreenArea;     // that screen's area when the display was placed
     std::unique_ptr<TMainThread> FEngine;
+    std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
 };
