@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -150,17 +152,35 @@ void TestVarduleAdjustE2E::aMinuteLessDuringACountDown()
     QVERIFY2(left >= expectedLeft - 1 && left <= expectedLeft + 1,
              qPrintable(u"%1 s left shown at %2 ms"_s.arg(left).arg(readAt)));
 
-    // Looked for without a pause from a second before the end on, so that the search's own
-    // delay stays small; idle before, so that it takes no time from the run.
-    QThread::msleep(quint64(std::max<qint64>(0, (Minute - 1) * 1000 - clock.elapsed())));
+    // The end box takes the keyboard as it opens: xprop, watching the active window, tells of
+    // it the moment it does, where a search would add its own delay on a busy machine.
+    QProcess watch;
+    watch.start(u"xprop"_s, {u"-spy"_s, u"-root"_s, u"_NET_ACTIVE_WINDOW"_s});
+    QVERIFY(watch.waitForStarted());
+    const auto stopWatch = qScopeGuard([&watch] {
+        watch.kill();
+        watch.waitForFinished();
+    });
     QString box;
+    qint64 endAt = -1;
+    const QRegularExpression activeId(u"# (0x[0-9a-f]+)"_s);
     while (box.isEmpty() && clock.elapsed() < 2 * Minute * 1000) {
-        const QByteArray found =
-            Xdotool({u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Information$"_s},
-                    TToolFailure::Quiet);
-        box = QString::fromLatin1(found.trimmed().split('\n').constLast());
+        if (!watch.waitForReadyRead(1000))
+            continue;
+        const qint64 at = clock.elapsed();
+        while (watch.canReadLine()) {
+            const QRegularExpressionMatch id =
+                activeId.match(QString::fromLatin1(watch.readLine()));
+            if (!id.hasMatch())
+                continue;
+            // xdotool takes decimal window numbers.
+            const QString window = QString::number(id.captured(1).toULongLong(nullptr, 16));
+            if (Title(window) == u"Information"_s) {
+                box = window;
+                endAt = at;
+            }
+        }
     }
-    const qint64 endAt = clock.elapsed();
     QVERIFY2(!box.isEmpty(), "no end-of-run box");
     qInfo("end of run box after %lld ms", endAt);
     QVERIFY2(qAbs(endAt - Minute * 1000) <= EndToleranceMs,
