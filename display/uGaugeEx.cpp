@@ -87,13 +87,18 @@ void TCustomGaugeEx::SetMinimum(qint32 value)
 
 void TCustomGaugeEx::SetPosition(qint32 value)
 {
-    if (value == FPosition)
-        return;
+    if (value != FPosition)
+        MoveBar(value, FMaximum);
+}
+
+void TCustomGaugeEx::MoveBar(qint32 position, qint32 maximum)
+{
     const QRect area = BarArea(size(), 1);
     const qint32 oldPercent = Percent();
     const qint32 oldFill = GaugeFillWidth(FPosition, FMaximum, area.width() + 1);
     const QRect oldText = FShowPercent ? PercentBox() : QRect();
-    FPosition = value;
+    FPosition = position;
+    FMaximum = maximum;
 
     // Drawn again: the columns whose bar colour changed (all of the bar when it changed band),
     // and the old and new text when the percentage changed.
@@ -114,7 +119,9 @@ void TCustomGaugeEx::SetPosition(qint32 value)
 
 void TCustomGaugeEx::SetMaximum(qint32 value)
 {
-    Change(FMaximum, value);
+    // A run's total moved: like a new position, only what the bar's new length changes.
+    if (value != FMaximum)
+        MoveBar(FPosition, value);
 }
 
 void TCustomGaugeEx::SetFrameStyle(TFrameStyle value)

@@ -148,6 +148,8 @@ void TWatchChrono::ResetDigits()
     const std::array<quint8, 6> total = DigitsOf(FRun.Total);
     for (size_t k = 0; k < FDigits.size(); ++k)
         FDigits[k]->SetCurrentNumber(countingDown ? total[k] : 0);
+    // A total moved during the last run held for that run only.
+    FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
 }
 
 bool TWatchChrono::WndProc(const TChronoMessage& message)
@@ -159,6 +161,11 @@ bool TWatchChrono::WndProc(const TChronoMessage& message)
         return true;
     case WM_CHRONO_PROGRESS:
         FGauge->SetPosition(
+            qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        return true;
+    case WM_CHRONO_TOTAL:
+        // The run's total moved: the gauge measures the same position against it.
+        FGauge->SetMaximum(
             qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
         return true;
     default:

@@ -39,8 +39,9 @@ TWatchLayout WatchLayout(int userScreenSize);
 // The big stopwatch display: six seven-segment digits HH:MM:SS with red colons on black and the
 // progress gauge under them, borderless at the top-left corner of the screen, above every other
 // window. It takes no input, never takes the focus and hides the pointer. The tick engine drives
-// it with WM_CHRONO_DIGIT and WM_CHRONO_PROGRESS messages. While it is shown the screen saver and
-// the display's power saving are held off (see TScreenAwake).
+// it with WM_CHRONO_DIGIT and WM_CHRONO_PROGRESS messages, and WM_CHRONO_TOTAL when the run's
+// total is moved. While it is shown the screen saver and the display's power saving are held
+// off (see TScreenAwake).
 class TWatchChrono : public QWidget
 {
     Q_OBJECT
@@ -60,7 +61,8 @@ public:
     // values, the gauge its position and maximum; the window keeps its top-left corner.
     void SetScreenSize(const TScreenSize& size);
 
-    // Shows the picture before a run: 00:00:00 counting up, the total time counting down.
+    // Shows the picture before a run: 00:00:00 counting up, the total time counting down, the
+    // gauge measured against the run's total.
     void ResetDigits();
     // Handles one engine message; true when it is one of the display's messages. A digit index
     // outside 0..5 is ignored; a digit value above 9 raises EVarduleError.

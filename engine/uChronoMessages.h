@@ -13,6 +13,7 @@ enum TChronoMessageId : int
     WM_CHRONO_FINALSOUND = 0x5411, // to the run bar: play the final sound
     WM_CHRONO_DIGIT = 0x5421,      // to the display: WParam digit index 0..5, LParam its value
     WM_CHRONO_PROGRESS = 0x5422,   // to the display: WParam seconds since the start of the run
+    WM_CHRONO_TOTAL = 0x5423,      // to the display: WParam the run's new total, in seconds
 };
 
 // A posted window message: its number and its two parameters.

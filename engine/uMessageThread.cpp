@@ -42,9 +42,34 @@ TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTe
     return batch;
 }
 
+TChronoBatch ComposeTotalChange(TCountDirection direction, quint32 oldTotal, quint32 newTotal,
+                                quint32 shown, std::array<quint8, 3>& sentTens,
+                                QObject* displayWindow)
+{
+    TChronoBatch batch;
+    batch.Add(displayWindow, WM_CHRONO_TOTAL, newTotal);
+    if (direction == TCountDirection::Down) {
+        const auto left = [shown](quint32 total) { return total > shown ? total - shown : 0; };
+        const std::array<quint8, 6> before = DigitsOf(left(oldTotal));
+        const std::array<quint8, 6> after = DigitsOf(left(newTotal));
+        for (int c = 2; c >= 0; --c) {
+            const auto part = static_cast<std::size_t>(c);
+            const auto units = static_cast<std::size_t>(2 * c + 1);
+            const auto tens = static_cast<std::size_t>(2 * c);
+            if (after[units] != before[units])
+                batch.Add(displayWindow, WM_CHRONO_DIGIT, units, after[units]);
+            if (after[tens] != sentTens[part]) {
+                batch.Add(displayWindow, WM_CHRONO_DIGIT, tens, after[tens]);
+                sentTens[part] = after[tens];
+            }
+        }
+    }
+    return batch;
+}
+
 TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run)
-    : FBarWindow(barWindow), FDisplayWindow(displayWindow),
-      FSentTens(InitialSentTens(run.Direction, run.Total))
+    : FBarWindow(barWindow), FDisplayWindow(displayWindow), FDirection(run.Direction),
+      FSentTens(InitialSentTens(run.Direction, run.Total)), FTotal(run.Total)
 {
     Start(TThreadPriority::TimeCritical);
 }
@@ -59,14 +84,42 @@ void TMessageThread::AttachSnapshot(const TChronoSnapshot& snapshot)
     FSnapshot = &snapshot;
 }
 
-void TMessageThread::Step()
+std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta,
+                                                   const std::function<void(quint32)>& apply)
 {
-    if (FSnapshot == nullptr)
-        return;
-    const TChronoBatch batch =
-        ComposeBatch(FSnapshot->Load(), FSentTens, FBarWindow, FDisplayWindow);
+    const std::lock_guard lock(FPostLock);
+    if (FEndPosted)
+        return std::nullopt;
+    const quint32 total = AdjustedTotal(FDirection, FTotal, FPostedElapsed, delta);
+    if (total == FTotal)
+        return std::nullopt;
+    apply(total);
+    Post(ComposeTotalChange(FDirection, FTotal, total, FPostedElapsed, FSentTens, FDisplayWindow));
+    FTotal = total;
+    return total;
+}
+
+bool TMessageThread::EndPosted() const
+{
+    const std::lock_guard lock(FPostLock);
+    return FEndPosted;
+}
+
+void TMessageThread::Post(const TChronoBatch& batch) const
+{
     for (int i = 0; i < batch.Count; ++i) {
         const TChronoPost& post = batch.Posts[static_cast<std::size_t>(i)];
         PostChronoMessage(post.Receiver, post.Message, post.WParam, post.LParam);
     }
+}
+
+void TMessageThread::Step()
+{
+    if (FSnapshot == nullptr)
+        return;
+    const std::lock_guard lock(FPostLock);
+    const TTickResult tick = FSnapshot->Load();
+    Post(ComposeBatch(tick, FSentTens, FBarWindow, FDisplayWindow));
+    FPostedElapsed = tick.Elapsed;
+    FEndPosted = tick.Finished;
 }

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 class QObject;
 
@@ -40,6 +43,13 @@ std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total);
 TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
                           QObject* barWindow, QObject* displayWindow);
 
+// The batch that shows a new total at once, while the display shows `shown` seconds of the run:
+// the new total, then the digits of the time shown that move (counting down; units before
+// tens, seconds first). sentTens is brought up to date like ComposeBatch's.
+TChronoBatch ComposeTotalChange(TCountDirection direction, quint32 oldTotal, quint32 newTotal,
+                                quint32 shown, std::array<quint8, 3>& sentTens,
+                                QObject* displayWindow);
+
 // The notifier of the tick engine: each wake (Resume) posts the batch of the engine's latest
 // snapshot, the progress and digits to the display window, the sound and end requests to the
 // run bar.
@@ -53,11 +63,29 @@ public:
     // The snapshot the batches are made of; given once, before the first wake.
     void AttachSnapshot(const TChronoSnapshot& snapshot);
 
+    // Moves the run's total by delta seconds, from any thread, between two batches: the new
+    // total is bounded by what the display shows (AdjustedTotal), `apply` makes the change in
+    // the rest of the engine, then the display is sent the time and the total to show. Nothing
+    // changes, and this returns nothing, when the bounds leave no room or once the end has
+    // been posted.
+    std::optional<quint32> ChangeTotal(qint32 delta, const std::function<void(quint32)>& apply);
+    // Whether the last batch posted ended the run.
+    bool EndPosted() const;
+
 private:
     void Step() override;
+    void Post(const TChronoBatch& batch) const;
 
     const TChronoSnapshot* FSnapshot = nullptr;
     QObject* FBarWindow = nullptr;
     QObject* FDisplayWindow = nullptr;
+    TCountDirection FDirection;
+
+    // Held while a batch is made and posted, so that the posts of a change of the total and
+    // of the ticks never cross.
+    mutable std::mutex FPostLock;
     std::array<quint8, 3> FSentTens{};
+    quint32 FTotal = 0;
+    quint32 FPostedElapsed = 0; // the ticks the display has been sent
+    bool FEndPosted = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
 #include <array>
 
 // Which way a run counts; the numbers are those stored in the settings (TypeInc).
@@ -26,6 +27,24 @@ struct TRunSettings
 
     bool operator==(const TRunSettings&) const = default;
 };
+
+// The longest run the windows allow: 24 h 59 min 59 s.
+inline constexpr quint32 MaxRunTotal = 24 * 3600 + 59 * 60 + 59;
+
+// The total of a run moved by delta seconds while `shown` seconds of it have been shown:
+// never past MaxRunTotal, never below shown + 1, so the run always has a second to go; a move
+// the bounds leave no room for gives the total back unchanged. A count-up without end (total
+// 0) has no total to move.
+constexpr quint32 AdjustedTotal(TCountDirection direction, quint32 total, quint32 shown,
+                                qint32 delta)
+{
+    if (direction == TCountDirection::Up && total == 0)
+        return total;
+    const qint64 wanted = qint64(total) + delta;
+    if (delta > 0)
+        return quint32(std::max<qint64>(total, std::min<qint64>(wanted, MaxRunTotal)));
+    return quint32(std::min<qint64>(total, std::max<qint64>(wanted, qint64(shown) + 1)));
+}
 
 // The six digits HH MM SS of a duration in seconds, hours tens first; the hours are taken on
 // 8 bits, as the settings' time value does.

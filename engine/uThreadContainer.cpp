@@ -67,6 +67,17 @@ void TMainThread::SetBeepActive(bool value)
     FTimeThread->SetBeepActive(value);
 }
 
+std::optional<quint32> TMainThread::AdjustTotal(qint32 delta)
+{
+    const std::lock_guard adjusting(FAdjustLock);
+    return FMessageThread->ChangeTotal(delta, [this](quint32 total) {
+        const TTickResult tick = FTimeThread->SetTotal(total);
+        // A tick already copied but not posted yet is copied again with the new total.
+        if (FSnapshot.Load().Elapsed == tick.Elapsed)
+            FSnapshot.Store(tick);
+    });
+}
+
 bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
 {
     std::unique_lock lock(FLock);
@@ -113,12 +124,17 @@ void TMainThread::Body()
         // pacing this keeps one tick and one batch per pass.
         FTimeThread->WaitParked();
         FMessageThread->WaitParked();
-        const TTickResult tick = FTimeThread->Results();
-        FSnapshot.Store(tick);
+        {
+            const std::lock_guard adjusting(FAdjustLock);
+            FSnapshot.Store(FTimeThread->Results());
+        }
         if (!WaitUntilRunning(start + FPacing.NotifyAt))
             return;
         FMessageThread->Resume();
-        if (tick.Finished)
+        // The total may move until the batch is posted: the batch itself tells whether the
+        // run has ended.
+        FMessageThread->WaitParked();
+        if (FMessageThread->EndPosted())
             Terminate();
     }
 }

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 class QObject;
 
@@ -43,6 +45,14 @@ public:
     // Switches the intermediate beeps on or off; from the next tick on.
     void SetBeepActive(bool value);
 
+    // Moves the total of this run by delta seconds, before the first Resume, running or
+    // paused: counting down, the display shows the time left moved at once; the gauge is
+    // measured against the new total at once; the beeps keep their rhythm. The total stays
+    // within AdjustedTotal's bounds, the seconds shown giving the time already run. Returns
+    // the new total, or nothing when the bounds leave no room, the run has no total (a count-up
+    // without end) or its end has been posted.
+    std::optional<quint32> AdjustTotal(qint32 delta);
+
     bool Suspended() const;
 
 private:
@@ -54,6 +64,9 @@ private:
     std::unique_ptr<TTimeThread> FTimeThread;
     std::unique_ptr<TMessageThread> FMessageThread;
     TPacing FPacing;
+    // Taken by a change of the total and by the copy of a tick into the snapshot: a tick copied
+    // is never older than the total.
+    std::mutex FAdjustLock;
 
     // Guarded by FLock.
     bool FStarted = false;

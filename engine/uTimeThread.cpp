@@ -46,11 +46,40 @@ void TTimeThread::SplitCurrent()
 
 TTickResult TTimeThread::Results() const
 {
+    const std::lock_guard lock(FTickLock);
+    return ResultsLocked();
+}
+
+TTickResult TTimeThread::ResultsLocked() const
+{
     return {FPartChanged, FPartValues, FBeepDue, FElapsed, FFinished};
+}
+
+quint32 TTimeThread::Total() const
+{
+    const std::lock_guard lock(FTickLock);
+    return FTotal;
+}
+
+TTickResult TTimeThread::SetTotal(quint32 total)
+{
+    const std::lock_guard lock(FTickLock);
+    FTotal = total;
+    if (FStep < 0) {
+        FCurrent = total > FElapsed ? total - FElapsed : 0;
+        SplitCurrent();
+        FPartChanged.fill(true);
+    }
+    // Before the first tick nothing has run, whatever the total; a count-up without total runs
+    // on.
+    const bool bounded = FStep < 0 || FTotal != 0;
+    FFinished = bounded && FElapsed != 0 && FElapsed >= FTotal;
+    return ResultsLocked();
 }
 
 void TTimeThread::Step()
 {
+    const std::lock_guard lock(FTickLock);
     NextTick();
     // An interval of 0 means no intermediate beep.
     FBeepDue = FInterval != 0 && FElapsed % FInterval == 0 && FBeepActive.load();

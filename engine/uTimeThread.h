@@ -6,10 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 // The counting worker of the tick engine: each wake (Resume) makes one tick of the run. The run's
-// direction, interval and total are given when it is made; whether beeps are on is read at
-// every tick.
+// direction, interval and total are given when it is made; the total may be moved during the
+// run (SetTotal); whether beeps are on is read at every tick.
 class TTimeThread final : public TParkedWorker
 {
 public:
@@ -19,8 +20,15 @@ public:
     // Switches the intermediate beeps on or off from any thread; the next tick follows.
     void SetBeepActive(bool value) { FBeepActive = value; }
 
+    // The run's total, and a new one, from any thread: between two ticks. Counting down, the
+    // time to show moves with it and every part of the latest tick counts as changed, so that
+    // the tick, should it not be posted yet, brings the whole time to the display; the end
+    // falls on the tick that reaches the new total. The beeps keep their rhythm.
+    quint32 Total() const;
+    TTickResult SetTotal(quint32 total);
+
     // The steps of a tick, and the state they leave. Call them, and read the state, only while
-    // the worker is parked (WaitParked).
+    // the worker is parked (WaitParked); Results may be called at any time.
     void NextTick();
     void SplitCurrent();
     quint32 Current() const { return FCurrent; }
@@ -28,6 +36,10 @@ public:
 
 private:
     void Step() override; // the body of one wake: the tick, its beep and its end test
+    TTickResult ResultsLocked() const;
+
+    // Held by each tick and each change of the total, so that a change falls between ticks.
+    mutable std::mutex FTickLock;
 
     qint8 FStep = 1;       // +1 counting up, -1 counting down
     quint32 FInterval = 0; // seconds between intermediate beeps; 0: none

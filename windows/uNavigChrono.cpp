@@ -8,9 +8,11 @@
 #include "uSound.h"
 #include "uStripFollower.h"
 #include "uVarduleApp.h"
+#include "uWarningSound.h"
 #include "uWatchChrono.h"
 #include "ui_uNavigChrono.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -62,6 +64,56 @@ const TRunKey* RunKeyOf(int key)
     const auto found = std::find_if(RunKeys.begin(), RunKeys.end(),
                                     [key](const TRunKey& runKey) { return runKey.Key == key; });
     return found != RunKeys.end() ? &*found : nullptr;
+}
+
+constexpr qint32 OneMinute = 60;
+constexpr qint32 FiveMinutes = 5 * OneMinute;
+
+// A move of the run's total: the bar's menu entry and its key.
+struct TAdjustment
+{
+    QStringView Text;
+    qint32 Delta;
+    QKeyCombination Key;
+};
+
+// + and - as typed, on the main keyboard or the keypad, move the total by a minute; with Shift,
+// by five. Where + itself takes Shift (English and French layouts), the keypad's + with Shift
+// makes the five minutes; Shift with the main keyboard's - key does, whatever it types then.
+constexpr std::array Adjustments{
+    TAdjustment{u"Ajouter 1 minute", OneMinute, QKeyCombination(Qt::Key_Plus)},
+    TAdjustment{u"Ajouter 5 minutes", FiveMinutes, Qt::ShiftModifier | Qt::Key_Plus},
+    TAdjustment{u"Retirer 1 minute", -OneMinute, QKeyCombination(Qt::Key_Minus)},
+    TAdjustment{u"Retirer 5 minutes", -FiveMinutes, Qt::ShiftModifier | Qt::Key_Minus},
+};
+
+// What the keys of the run's total name in the hint of Run.
+constexpr QStringView AdjustKeysHint = u"\n+ / - : ajouter / retirer 1 minute (clic droit : menu)\n"
+                                       u"Maj avec - ou avec le + du pavé numérique : 5 minutes";
+
+// The move a key pressed on the display stands for; 0 for any other key. The window system
+// gives only the key typed: + typed with Shift is the main keyboard's + on most layouts, so
+// only the keypad tells Shift apart for +.
+qint32 AdjustmentOf(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if ((modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) != Qt::NoModifier)
+        return 0;
+    const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+    const qint32 step = keypad && modifiers.testFlag(Qt::ShiftModifier) ? FiveMinutes : OneMinute;
+    switch (key.key()) {
+    case Qt::Key_Plus:
+        return step;
+    case Qt::Key_Minus:
+        return -step;
+    default:
+        return 0;
+    }
+}
+
+QString TotalTimeText(const TTimeVardule& total)
+{
+    return u"Temps Total: %1"_s.arg(total.AsText());
 }
 
 } // namespace
@@ -119,7 +171,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
                                     : ScreenSizeAt(FScreenSize),
                                 run);
     ui->BtnPause->setEnabled(false);
-    ui->TotalTime->setText(u"Temps Total: %1"_s.arg(Config->TotalTime->AsText()));
+    ui->TotalTime->setText(TotalTimeText(*Config->TotalTime));
     ShowBeepTime();
     ui->BtnBeep->setChecked(Config->BeepActive);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
@@ -148,6 +200,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     connect(ui->BtnBeep, &QToolButton::clicked, this, Guarded([this] { ChangeBeepConfig(); }));
     connect(ui->BtnQuit, &QToolButton::clicked, this, Guarded([this] { WantCloseNavig(); }));
     SetUpKeys();
+    SetUpAdjustments();
 }
 
 TNavigChrono::~TNavigChrono()
@@ -283,6 +336,43 @@ void TNavigChrono::RunKey(int key)
     }
 }
 
+void TNavigChrono::SetUpAdjustments()
+{
+    // Each entry is also a window shortcut, like the run's keys, and the menu shows its key.
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    for (const TAdjustment& adjustment : Adjustments) {
+        auto* action = new QAction(adjustment.Text.toString(), this);
+        action->setShortcut(QKeySequence(adjustment.Key));
+        action->setShortcutContext(Qt::WindowShortcut);
+        // A held key moves the total once: a key stuck down cannot run the total away.
+        action->setAutoRepeat(false);
+        connect(action, &QAction::triggered, this,
+                Guarded([this, delta = adjustment.Delta] { AdjustRun(delta); }));
+        addAction(action);
+    }
+    ui->BtnRun->setToolTip(ui->BtnRun->toolTip() + AdjustKeysHint);
+}
+
+void TNavigChrono::AdjustRun(qint32 delta)
+{
+    const std::optional<quint32> total = FEngine ? FEngine->AdjustTotal(delta) : std::nullopt;
+    if (!total) {
+        if (!FWarning)
+            FWarning = std::make_unique<TWarningSound>();
+        FWarning->Play();
+        emit AdjustmentRefused();
+        return;
+    }
+    ShowTotalTime(*total);
+}
+
+void TNavigChrono::ShowTotalTime(quint32 total)
+{
+    TTimeVardule time;
+    time.SetSeconds(total);
+    ui->TotalTime->setText(TotalTimeText(time));
+}
+
 void TNavigChrono::RunOrPauseChrono()
 {
     // As a click on whichever of the two buttons is enabled.
@@ -300,6 +390,11 @@ bool TNavigChrono::eventFilter(QObject* watched, QEvent* event)
             RunKeyOf(key->key()) != nullptr) {
             if (!key->isAutoRepeat())
                 RunKey(key->key());
+            return true;
+        }
+        if (const qint32 delta = AdjustmentOf(*key); delta != 0) {
+            if (!key->isAutoRepeat())
+                AdjustRun(delta);
             return true;
         }
     }
@@ -385,4 +480,6 @@ void TNavigChrono::EndOfRun()
     ui->BtnRun->setEnabled(true);
     FDisplay->Gauge()->SetPosition(0);
     FDisplay->ResetDigits();
+    // A total moved during the run held for that run only.
+    ui->TotalTime->setText(TotalTimeText(*Config->TotalTime));
 }

@@ -12,6 +12,7 @@
 class QScreen;
 class TChronoMessage;
 class TStripFollower;
+class TWarningSound;
 class TWatchChrono;
 
 namespace Ui {
@@ -61,6 +62,13 @@ public Q_SLOTS:
     void CloseNavigChrono();
     // The keyboard's Run and Pause: runs when Run is enabled, pauses when Pause is.
     void RunOrPauseChrono();
+    // Moves this run's total by delta seconds (the + and - keys, the bar's menu); the stored
+    // total stays. A move the run has no room for plays the warning sound and emits
+    // AdjustmentRefused.
+    void AdjustRun(qint32 delta);
+
+Q_SIGNALS:
+    void AdjustmentRefused();
 
 protected:
     bool event(QEvent* event) override;
@@ -86,6 +94,10 @@ private:
     void SetUpKeys();
     // Does what one of the run's keys stands for; nothing for any other key.
     void RunKey(int key);
+    // The keys and the bar's menu entries that move the run's total.
+    void SetUpAdjustments();
+    // The total shown on the bar: this run's.
+    void ShowTotalTime(quint32 total);
 
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
@@ -96,4 +108,5 @@ private:
     QRect FScreenArea;                   // that screen's usable area when the display was placed
     TStripFollower* FFollower = nullptr; // keeps the bar under the display
     std::unique_ptr<TMainThread> FEngine;
+    std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
 };

@@ -8,9 +8,14 @@
 // screen (3840 x 2160 by default) driven by the real tick engine for SECONDS (60 by default)
 // after 2 s of start-up, and prints the CPU time the whole process used, as a share of a core.
 //
+// bench_display --moves [MOVES]: at each width, moves the total of a count-down paused at 10
+// minutes run by a minute, MOVES times (600 by default), as the engine posts a move (the new
+// total, then the digits that change), and times each against a whole repaint.
+//
 // Both run on $DISPLAY (an X server as large as the widest display, e.g.
 // `Xvfb :N -screen 0 3840x2160x24`), or on the offscreen platform without one.
 #include "uChronoMessages.h"
+#include "uMessageThread.h"
 #include "uScreenSizes.h"
 #include "uThreadContainer.h"
 #include "uWatchChrono.h"
@@ -179,19 +184,83 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
     return 0;
 }
 
-int MeasureBatches(quint32 ticks)
+struct TRow
 {
-    struct TRow
-    {
-        const char* Label;
-        TScreenSize Size;
-    };
+    const char* Label;
+    TScreenSize Size;
+};
+
+// Every width measured: the fixed sizes and the full width of three screens.
+std::vector<TRow> Rows()
+{
     std::vector<TRow> rows;
     for (const TScreenSize& fixed : ScreenSizes)
         rows.push_back({"fixed", fixed});
     rows.push_back({"full", FullWidthSize(1920, 1080)});
     rows.push_back({"full", FullWidthSize(2560, 1440)});
     rows.push_back({"full", FullWidthSize(3840, 2160)});
+    return rows;
+}
+
+// Moves of the total at one size: five minutes up a minute at a time, then down again, from
+// 28 minutes, so that the minutes' tens change too; each against a whole repaint.
+std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
+{
+    constexpr quint32 Ran = 600;
+    constexpr quint32 Start = 28 * 60;
+    TWatchChrono watch(nullptr, size, {TCountDirection::Down, Start, 0, false});
+    ShowAndSettle(watch);
+    // The display as the engine leaves it 10 minutes into the run.
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, Ran, 0);
+    const std::array<quint8, 6> left = DigitsOf(Start - Ran);
+    for (size_t k = 0; k < left.size(); ++k)
+        PostChronoMessage(&watch, WM_CHRONO_DIGIT, k, left[k]);
+    QCoreApplication::sendPostedEvents(&watch);
+    std::array<quint8, 3> sentTens{left[0], left[2], left[4]};
+
+    std::vector<double> batches;
+    std::vector<double> repaints;
+    quint32 total = Start;
+    for (quint32 i = 0; i < moves; ++i) {
+        QCoreApplication::processEvents();
+        SyncWithServer();
+        const quint32 moved = i % 10 < 5 ? total + 60 : total - 60;
+        const TChronoBatch batch =
+            ComposeTotalChange(TCountDirection::Down, total, moved, Ran, sentTens, &watch);
+        total = moved;
+        for (int p = 0; p < batch.Count; ++p) {
+            const TChronoPost& post = batch.Posts[size_t(p)];
+            PostChronoMessage(post.Receiver, post.Message, post.WParam, post.LParam);
+        }
+        batches.push_back(Time([&] { QCoreApplication::sendPostedEvents(&watch); }));
+        SyncWithServer();
+        repaints.push_back(Time([&] { RepaintWhole(watch); }));
+    }
+    return {Summarise(std::move(batches)), Summarise(std::move(repaints))};
+}
+
+int MeasureMoves(quint32 moves)
+{
+    const std::vector<TRow> rows = Rows();
+    std::printf("platform %s, %u moves of a minute per size, times in microseconds; x cheaper = "
+                "repaint median / move median\n",
+                qPrintable(QGuiApplication::platformName()), moves);
+    std::printf("%-6s %-6s %5s %14s %14s %16s %16s %10s\n", "width", "size", "unit", "move median",
+                "move largest", "repaint median", "repaint largest", "x cheaper");
+    RunMoves(rows.front().Size, std::min<quint32>(moves, 100)); // warms up fonts and buffers
+    for (const TRow& row : rows) {
+        const auto [move, repaint] = RunMoves(row.Size, moves);
+        std::printf("%-6d %-6s %5d %14.1f %14.1f %16.1f %16.1f %10.1f\n", row.Size.Width, row.Label,
+                    row.Size.DigitUnit, move.Median, move.Largest, repaint.Median, repaint.Largest,
+                    repaint.Median / move.Median);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+int MeasureBatches(quint32 ticks)
+{
+    const std::vector<TRow> rows = Rows();
 
     std::printf("platform %s, %u ticks per size, times in microseconds; x cheaper = repaint "
                 "median / batch median\n",
@@ -227,9 +296,18 @@ int main(int argc, char** argv)
         }
         return MeasureCpu(seconds, width, height);
     }
+    if (arguments.value(1) == u"--moves"_s) {
+        const quint32 moves = arguments.size() > 2 ? arguments[2].toUInt() : 600;
+        if (moves == 0) {
+            std::fprintf(stderr, "usage: bench_display --moves [MOVES]\n");
+            return 2;
+        }
+        return MeasureMoves(moves);
+    }
     const quint32 ticks = arguments.size() > 1 ? arguments[1].toUInt() : 3600;
     if (ticks == 0) {
-        std::fprintf(stderr, "usage: bench_display [TICKS] | --cpu [SECONDS [WIDTH HEIGHT]]\n");
+        std::fprintf(stderr, "usage: bench_display [TICKS] | --cpu [SECONDS [WIDTH HEIGHT]] | "
+                             "--moves [MOVES]\n");
         return 2;
     }
     return MeasureBatches(ticks);

@@ -5,10 +5,8 @@
 // again, the time read off the screen all along; the main window, left on the projector, back on
 // the laptop's screen when the stopwatch closes after the cable is pulled.
 #include "DesktopTool.h"
+#include "ShownTime.h"
 #include "XorgDummyServer.h"
-#include "uBoxNumber.h"
-#include "uScreenSizes.h"
-#include "uWatchChrono.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,52 +58,6 @@ bool PlugProjector()
 bool UnplugProjector()
 {
     return Xrandr({u"--output"_s, u"DUMMY1"_s, u"--off"_s});
-}
-
-// The layout of a display window as big as `window`: one of the fixed sizes, or the full-width
-// size of that width whose height is the window's.
-TWatchLayout LayoutOf(QSize window)
-{
-    const int fixed = ScreenSizeOfWidth(window.width());
-    if (fixed >= 0 && WatchLayout(ScreenSizes[size_t(fixed)]).Window.size() == window)
-        return WatchLayout(ScreenSizes[size_t(fixed)]);
-    return WatchLayout(FullWidthSize(window.width(), window.height()));
-}
-
-// The time the display shows, read from its picture segment by segment, in seconds; -1 when a
-// digit is no figure.
-int ShownSeconds(const QImage& picture)
-{
-    const TWatchLayout layout = LayoutOf(picture.size());
-    const int u = layout.Unit;
-    std::array<int, 6> digits{};
-    for (size_t k = 0; k < digits.size(); ++k) {
-        quint8 mask = 0;
-        for (size_t s = 0; s < SegmentPlaces.size(); ++s) {
-            const TSegmentPlace& place = SegmentPlaces[s];
-            const QPoint centre = place.Kind == TSegmentKind::Horizontal
-                                      ? QPoint(place.X * u + 4 * u, place.Y * u + u)
-                                      : QPoint(place.X * u + u, place.Y * u + 7 * u / 2);
-            const QColor colour = picture.pixelColor(layout.Digits[k].topLeft() + centre);
-            if (colour.green() > 200 && colour.red() < 100 && colour.blue() < 100)
-                mask |= quint8(1u << s);
-        }
-        const auto* found = std::find(SegmentMasks.begin(), SegmentMasks.end(), mask);
-        if (found == SegmentMasks.end())
-            return -1;
-        digits[k] = int(found - SegmentMasks.begin());
-    }
-    return (digits[0] * 10 + digits[1]) * 3600 + (digits[2] * 10 + digits[3]) * 60 +
-           digits[4] * 10 + digits[5];
-}
-
-QImage Shot(const QRect& area)
-{
-    const QString path = QDir::temp().filePath(u"vardule-screens-%1.png"_s.arg(getpid()));
-    Run(u"import"_s, {u"-window"_s, u"root"_s, path});
-    QImage whole(path);
-    QFile::remove(path);
-    return whole.copy(area);
 }
 
 } // namespace

@@ -21,8 +21,8 @@ inline TRunSettings RunOf(qint32 typeInc, quint32 total, quint32 interval, bool 
 }
 
 // What the two windows received, in the order of delivery, as short texts ("progress 3",
-// "digit 5=2", "beep", "final sound", "finished"); a message at the wrong window or with
-// unexpected parameters is written out in full so that a comparison shows it.
+// "digit 5=2", "total 60", "beep", "final sound", "finished"); a message at the wrong window or
+// with unexpected parameters is written out in full so that a comparison shows it.
 class TChronoLog
 {
 public:
@@ -45,7 +45,7 @@ public:
         {
             AcceptChronoMessage(event);
             const int type = static_cast<int>(event->type());
-            if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_PROGRESS)
+            if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_TOTAL)
                 return QObject::event(event);
             const auto* message = static_cast<TChronoMessage*>(event);
             FLog.Add(FIsBar, message->Message(), message->WParam(), message->LParam());
@@ -122,6 +122,8 @@ private:
         QString text;
         if (!toBar && message == WM_CHRONO_PROGRESS && lParam == 0)
             text = u"progress "_s + QString::number(wParam);
+        else if (!toBar && message == WM_CHRONO_TOTAL && lParam == 0)
+            text = u"total "_s + QString::number(wParam);
         else if (!toBar && message == WM_CHRONO_DIGIT)
             text = u"digit "_s + QString::number(wParam) + u'=' + QString::number(lParam);
         else if (toBar && message == WM_CHRONO_BEEP && wParam == 0 && lParam == 0)

@@ -26,6 +26,64 @@ QString Shown(quint32 seconds)
         .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
+
+// What a run whose total moved showed, replayed from the log.
+struct TRunSeen
+{
+    quint32 Total = 0;   // the last total the display was sent (the run's own at first)
+    quint32 EndTick = 0; // the tick that brought the final sound; 0: none
+    QList<quint32> Beeps;
+};
+
+// Applies every message to a model of the display and checks, after each batch (a tick's, or a
+// move of the total's), that it shows the last tick's time under the latest total: the time
+// left moves with the total at once and is never left stale by the tens the notifier skips.
+void Replay(const TChronoLog& log, const TRunSettings& run, TRunSeen& seen)
+{
+    const bool down = run.Direction == TCountDirection::Down;
+    seen = {run.Total, 0, {}};
+    quint32 tick = 0;
+    QString shown = Shown(down ? run.Total : 0);
+    const QStringList texts = log.Texts();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& text = texts[i];
+        const QString context = u"message %1: %2"_s.arg(i).arg(text);
+        if (text.startsWith(u"progress "_s)) {
+            const quint32 next = text.mid(9).toUInt();
+            QVERIFY2(next == tick + 1, qPrintable(context));
+            tick = next;
+        } else if (text.startsWith(u"total "_s)) {
+            seen.Total = text.mid(6).toUInt();
+        } else if (text.startsWith(u"digit "_s)) {
+            const int index = text.mid(6, 1).toInt();
+            const int value = text.mid(8).toInt();
+            QVERIFY2(index >= 0 && index <= 5 && value >= 0 && value <= 9, qPrintable(context));
+            shown[index + index / 2] = QChar(u'0' + value);
+        } else if (text == u"beep"_s) {
+            seen.Beeps << tick;
+        } else if (text == u"final sound"_s) {
+            QVERIFY2(tick == seen.Total && seen.EndTick == 0, qPrintable(context));
+            seen.EndTick = tick;
+        } else {
+            QVERIFY2(text == u"finished"_s && seen.EndTick == tick, qPrintable(context));
+        }
+        const bool endOfBatch = i + 1 == texts.size() || texts[i + 1].startsWith(u"progress "_s) ||
+                                texts[i + 1].startsWith(u"total "_s);
+        if (endOfBatch) {
+            QVERIFY2(!down || seen.Total >= tick, qPrintable(context));
+            QCOMPARE(shown, Shown(down ? seen.Total - tick : tick));
+        }
+    }
+}
+
+// The ticks up to `end` on which beeps of `interval` fall: their rhythm is the run's start's.
+QList<quint32> BeepTicks(quint32 interval, quint32 end)
+{
+    QList<quint32> ticks;
+    for (quint32 tick = interval; interval != 0 && tick <= end; tick += interval)
+        ticks << tick;
+    return ticks;
+}
 } // namespace
 
 class TestThreadContainer : public QObject
@@ -46,6 +104,10 @@ private slots:
     void destructionPostsNothingMore();
     void realPacingSpacesBatchesBySeconds();
     void realPacingPauseContinuesThePass();
+    void totalMovedWhilePaused_data();
+    void totalMovedWhilePaused();
+    void totalMovedWhileRunning_data();
+    void totalMovedWhileRunning();
 };
 
 void TestThreadContainer::wholeRun_data()
@@ -410,6 +472,155 @@ void TestThreadContainer::realPacingPauseContinuesThePass()
     QVERIFY(rest < 999ms - 600ms + 500ms);
     QCOMPARE(log.Texts(),
              (QStringList{u"progress 1"_s, u"digit 5=0"_s, u"final sound"_s, u"finished"_s}));
+}
+
+void TestThreadContainer::totalMovedWhilePaused_data()
+{
+    QTest::addColumn<qint32>("typeInc");
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<quint32>("pausedAt");    // the tick shown when the total moves; 0: before Run
+    QTest::addColumn<QList<qint32>>("moves"); // seconds
+    QTest::addColumn<QList<quint32>>("totals"); // after each move; 0: refused
+    QTest::addColumn<quint32>("endTick");       // 0: the run has no end in reach
+
+    QTest::newRow("down from 2 min, a minute less at 5 s, beeps every 25 s")
+        << 1 << 120u << 25u << 5u << QList<qint32>{-60} << QList<quint32>{60} << 60u;
+    QTest::newRow("down, a minute more at the last second")
+        << 1 << 10u << 0u << 9u << QList<qint32>{60} << QList<quint32>{70} << 70u;
+    QTest::newRow("down, less at the last second: refused")
+        << 1 << 10u << 3u << 9u << QList<qint32>{-60, -300} << QList<quint32>{0, 0} << 10u;
+    QTest::newRow("down, a minute less with 20 s left: one second left, then nothing less")
+        << 1 << 25u << 0u << 5u << QList<qint32>{-60, -60} << QList<quint32>{6, 0} << 6u;
+    QTest::newRow("up, a minute less at 4 s: the end a second later")
+        << 0 << 10u << 0u << 4u << QList<qint32>{-60} << QList<quint32>{5} << 5u;
+    QTest::newRow("up, one and five minutes more, five less, beeps every 5 s")
+        << 0 << 10u << 5u << 3u << QList<qint32>{60, 300, -300} << QList<quint32>{70, 370, 70}
+        << 70u;
+    QTest::newRow("down, never past 24:59:59")
+        << 1 << 89900u << 0u << 2u << QList<qint32>{300, 60, -60} << QList<quint32>{89999, 0, 89939}
+        << 0u;
+    QTest::newRow("down, before Run: more, then less down to one second")
+        << 1 << 120u << 0u << 0u << QList<qint32>{60, -300, -60} << QList<quint32>{180, 1, 0} << 1u;
+    QTest::newRow("down from 0 s, a minute more before Run")
+        << 1 << 0u << 0u << 0u << QList<qint32>{60} << QList<quint32>{60} << 60u;
+    QTest::newRow("up without end: no total to move")
+        << 0 << 0u << 0u << 3u << QList<qint32>{60, -60} << QList<quint32>{0, 0} << 0u;
+}
+
+// The total moved while the run stands still, then the run to its end: the display shows the
+// moved time at once, the end comes on the tick that reaches the new total, the beeps keep
+// their rhythm, and nothing moves once the run has ended.
+void TestThreadContainer::totalMovedWhilePaused()
+{
+    QFETCH(qint32, typeInc);
+    QFETCH(quint32, total);
+    QFETCH(quint32, interval);
+    QFETCH(quint32, pausedAt);
+    QFETCH(QList<qint32>, moves);
+    QFETCH(QList<quint32>, totals);
+    QFETCH(quint32, endTick);
+
+    const TRunSettings run = RunOf(typeInc, total, interval, interval != 0);
+    TChronoLog log;
+    // 50 ms passes: the pause, made as the tick arrives, comes well before the next one.
+    TMainThread engine(&log.Bar, &log.Display, run, TPacing::Scaled(20));
+    const QString pauseTick = u"progress "_s + QString::number(pausedAt);
+    if (pausedAt > 0) {
+        log.OnEntry = [&](const TChronoLog::TEntry& entry) {
+            if (entry.Text == pauseTick)
+                engine.Suspend();
+        };
+        engine.Resume();
+        QVERIFY(log.RunUntil(pauseTick, LongWait));
+        QTest::qWait(120);
+        QVERIFY(!log.Has(u"progress "_s + QString::number(pausedAt + 1)));
+        log.OnEntry = nullptr;
+    }
+
+    for (qsizetype i = 0; i < moves.size(); ++i)
+        QCOMPARE(engine.AdjustTotal(moves[i]).value_or(0), totals[i]);
+    // What the moves sent is all there before the run goes on.
+    QCoreApplication::sendPostedEvents();
+    const qsizetype beforeRun = log.Entries.size();
+    TRunSeen seen;
+    Replay(log, run, seen);
+    if (QTest::currentTestFailed())
+        return;
+
+    engine.Resume();
+    if (endTick != 0) {
+        QVERIFY(log.RunUntil(u"finished"_s, LongWait));
+        QVERIFY(engine.WaitFor(5s));
+        QVERIFY(!engine.AdjustTotal(60));
+    } else {
+        QVERIFY(log.RunUntil(u"progress "_s + QString::number(pausedAt + 3), LongWait));
+    }
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(log.Entries.size() > beforeRun);
+    Replay(log, run, seen);
+    QCOMPARE(seen.EndTick, endTick);
+    if (endTick != 0)
+        QCOMPARE(seen.Beeps, BeepTicks(interval, endTick));
+}
+
+void TestThreadContainer::totalMovedWhileRunning_data()
+{
+    QTest::addColumn<qint32>("typeInc");
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<quint32>("interval");
+    QTest::addColumn<int>("divisor");         // of the real pacing
+    QTest::addColumn<QList<qint32>>("moves"); // one as each tick arrives, from the third on
+
+    QTest::newRow("down from 2 min, a minute less") << 1 << 120u << 7u << 100 << QList<qint32>{-60};
+    QTest::newRow("down from 1:30, in and out")
+        << 1 << 90u << 4u << 100 << QList<qint32>{60, -60, 300, -300, 60, -60, -60};
+    QTest::newRow("down from 00:59:50 across the hour and back, 0.25 ms passes")
+        << 1 << 3590u << 0u << 4000 << QList<qint32>{60, -60, 300, -300, 60, -60};
+    QTest::newRow("up to 1:30, in and out")
+        << 0 << 90u << 4u << 100 << QList<qint32>{300, -300, 60, -60, -60};
+    // Passes of 1 ms: moves land at every step of the passes, on a busy machine too.
+    QList<qint32> many;
+    for (int i = 0; i < 40; ++i)
+        many << (i % 2 == 0 ? 60 : -60);
+    QTest::newRow("down, a move at every tick of 1 ms passes") << 1 << 100u << 3u << 1000 << many;
+    QTest::newRow("up, a move at every tick of 1 ms passes") << 0 << 100u << 3u << 1000 << many;
+}
+
+// Moves made while the engine runs: whatever step of the pass each lands on, the display never
+// shows a stale time and the run ends on the tick that reaches the last total.
+void TestThreadContainer::totalMovedWhileRunning()
+{
+    QFETCH(qint32, typeInc);
+    QFETCH(quint32, total);
+    QFETCH(quint32, interval);
+    QFETCH(int, divisor);
+    QFETCH(QList<qint32>, moves);
+
+    const TRunSettings run = RunOf(typeInc, total, interval, interval != 0);
+    TChronoLog log;
+    TMainThread engine(&log.Bar, &log.Display, run, TPacing::Scaled(divisor));
+    qsizetype made = 0;
+    quint32 last = total;
+    log.OnEntry = [&](const TChronoLog::TEntry& entry) {
+        if (!entry.Text.startsWith(u"progress "_s) || entry.Text.mid(9).toUInt() < 3 ||
+            made == moves.size())
+            return;
+        if (const std::optional<quint32> moved = engine.AdjustTotal(moves[made++]))
+            last = *moved;
+    };
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"finished"_s, LongWait));
+    QVERIFY(engine.WaitFor(5s));
+    QCoreApplication::sendPostedEvents();
+    // At the fastest pacing the run may end before every move is made.
+    QVERIFY(made > 0);
+
+    TRunSeen seen;
+    Replay(log, run, seen);
+    QCOMPARE(seen.Total, last);
+    QCOMPARE(seen.EndTick, last);
+    QCOMPARE(seen.Beeps, BeepTicks(interval, last));
 }
 
 QTEST_GUILESS_MAIN(TestThreadContainer)

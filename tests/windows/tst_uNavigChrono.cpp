@@ -1,6 +1,7 @@
 // The run control bar with the real engine at a fast pacing, the real display and the real
 // sound cues: its texts and place, the beep button, Run, Pause, Run, the end of a run and a new
-// one, Quit during a run, a total of 0, and the run steered from the keyboard.
+// one, Quit during a run, a total of 0, the run steered from the keyboard, and the run's total
+// moved from the keys and the bar's menu.
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uBoxNumber.h"
@@ -10,9 +11,12 @@
 #include "uWatchChrono.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -38,6 +42,21 @@ QPair<bool, bool> RunPause(const TNavigChrono& bar)
 {
     return {Control<QToolButton>(bar, u"BtnRun"_s)->isEnabled(),
             Control<QToolButton>(bar, u"BtnPause"_s)->isEnabled()};
+}
+
+// A time as the display shows it.
+QString ShownOf(quint32 seconds)
+{
+    return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+// The bar's total text for a number of seconds under an hour.
+QString TotalText(quint32 seconds)
+{
+    return u"Temps Total: 0 H %1 min %2 sec"_s.arg(seconds / 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
 void Press(const TNavigChrono& bar, const QString& button)
@@ -80,6 +99,10 @@ private Q_SLOTS:
     void mainWindowOpensAndGetsBackTheBar();
     void keys_data();
     void keys();
+    void totalMovedFromTheKeys_data();
+    void totalMovedFromTheKeys();
+    void movedTotalHoldsForThisRunOnly();
+    void menuOffersTheMoves();
 };
 
 void TestNavigChrono::openingShowsTheSettings()
@@ -97,7 +120,9 @@ void TestNavigChrono::openingShowsTheSettings()
     QCOMPARE(bar.size(), QSize(346, 38));
     // The hints name the keys.
     QCOMPARE(Control<QToolButton>(bar, u"BtnRun"_s)->toolTip(),
-             u"Lancer le chrnométrage (Espace)"_s);
+             u"Lancer le chrnométrage (Espace)\n"
+             u"+ / - : ajouter / retirer 1 minute (clic droit : menu)\n"
+             u"Maj avec - ou avec le + du pavé numérique : 5 minutes"_s);
     QCOMPARE(Control<QToolButton>(bar, u"BtnPause"_s)->toolTip(), u"Pause (Espace)"_s);
     QCOMPARE(Control<QToolButton>(bar, u"BtnBeep"_s)->toolTip(), u"Activer les Beeps (B)"_s);
 
@@ -373,6 +398,150 @@ void TestNavigChrono::keys()
     if (states.constLast().startsWith(u"running"_s))
         QTRY_VERIFY(bar.Display()->Gauge()->Position() >= 3);
     QVERIFY(bar.isVisible());
+}
+
+void TestNavigChrono::totalMovedFromTheKeys_data()
+{
+    QTest::addColumn<QString>("keyboard"); // who has it: the bar or the display
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<quint32>("total"); // the run's after the keys
+    QTest::addColumn<int>("refused");
+
+    const QKeyCombination plus(Qt::Key_Plus);
+    const QKeyCombination minus(Qt::Key_Minus);
+    const Qt::KeyboardModifiers keypad = Qt::KeypadModifier;
+    const Qt::KeyboardModifiers shiftKeypad = Qt::ShiftModifier | Qt::KeypadModifier;
+    QTest::newRow("+ and -") << u"bar"_s << QList{plus, plus, minus} << 660u << 0;
+    QTest::newRow("the keypad's + and -")
+        << u"bar"_s << QList{keypad | Qt::Key_Plus, keypad | Qt::Key_Minus, keypad | Qt::Key_Minus}
+        << 540u << 0;
+    QTest::newRow("Shift with the keypad: five minutes")
+        << u"bar"_s
+        << QList{shiftKeypad | Qt::Key_Plus, shiftKeypad | Qt::Key_Minus,
+                 shiftKeypad | Qt::Key_Minus}
+        << 300u << 0;
+    QTest::newRow("Shift and -: five minutes less")
+        << u"bar"_s << QList{Qt::ShiftModifier | Qt::Key_Minus} << 300u << 0;
+    QTest::newRow("down to one second, then nothing less")
+        << u"bar"_s
+        << QList{Qt::ShiftModifier | Qt::Key_Minus, Qt::ShiftModifier | Qt::Key_Minus, minus, minus}
+        << 1u << 2;
+    // 297 steps of five minutes from 10 minutes reach 24:55:00, the next stops at 24:59:59.
+    QTest::newRow("up to 24:59:59, then nothing more")
+        << u"bar"_s << QList<QKeyCombination>(300, Qt::ShiftModifier | Qt::Key_Plus) << 89999u << 2;
+    QTest::newRow("the display has the keyboard")
+        << u"display"_s << QList{plus, shiftKeypad | Qt::Key_Plus, minus} << 900u << 0;
+}
+
+// Before the first Run, counting down from 10 minutes: the display shows the moved total at
+// once, the bar its text, the gauge measures against it; the stored total stays.
+void TestNavigChrono::totalMovedFromTheKeys()
+{
+    QFETCH(QString, keyboard);
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(quint32, total);
+    QFETCH(int, refused);
+    TConfigFixture config(u"TotalTime=600\nTypeInc=1\n"_s);
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    QWidget* target = bar.focusWidget() != nullptr ? bar.focusWidget() : &bar;
+    if (keyboard == u"display"_s) {
+        target = bar.Display();
+        QApplication::setActiveWindow(target);
+    }
+    QSignalSpy refusals(&bar, &TNavigChrono::AdjustmentRefused);
+
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    QTRY_COMPARE(Shown(*bar.Display()), ShownOf(total));
+    QCOMPARE(refusals.count(), refused);
+    QCOMPARE(bar.Display()->Gauge()->Maximum(), qint32(total));
+    if (total < 3600)
+        QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), TotalText(total));
+    QCOMPARE(Config->TotalTime->Seconds(), 600u);
+    QCOMPARE(RunState(bar), u"stopped"_s);
+}
+
+// A minute more before Run, a minute less while paused: the run ends on the moved total with
+// the gauge full, and after OK the configured run is ready again.
+void TestNavigChrono::movedTotalHoldsForThisRunOnly()
+{
+    TConfigFixture config(u"TotalTime=60\nTypeInc=1\n"_s);
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    auto* gauge = bar.Display()->Gauge();
+    QTest::keyClick(&bar, Qt::Key_Plus);
+    QTRY_COMPARE(Shown(*bar.Display()), u"00:02:00"_s);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), TotalText(120));
+
+    struct
+    {
+        QString shown;
+        qint32 position = -1, maximum = -1, percent = -1;
+    } atEnd;
+    TModalWatch<QMessageBox> box([&](QMessageBox* shownBox) {
+        atEnd = {Shown(*bar.Display()), gauge->Position(), gauge->Maximum(), gauge->Percent()};
+        shownBox->accept();
+    });
+    Press(bar, u"BtnRun"_s);
+    QTRY_VERIFY(gauge->Position() >= 10);
+    QTest::keyClick(&bar, Qt::Key_Space);
+    QTest::qWait(50); // what the last pass posted
+    const auto ran = quint32(gauge->Position());
+    QCOMPARE(Shown(*bar.Display()), ShownOf(120 - ran));
+    QTest::keyClick(&bar, Qt::Key_Minus);
+    QTRY_COMPARE(Shown(*bar.Display()), ShownOf(60 - ran));
+    QCOMPARE(gauge->Maximum(), 60);
+    QCOMPARE(gauge->Position(), qint32(ran));
+
+    QTest::keyClick(&bar, Qt::Key_Space);
+    QTRY_COMPARE(box.Seen(), 1);
+    QCOMPARE(atEnd.shown, u"00:00:00"_s);
+    QCOMPARE(atEnd.position, 60);
+    QCOMPARE(atEnd.maximum, 60);
+    QCOMPARE(atEnd.percent, 100);
+
+    QTRY_COMPARE(RunPause(bar), Ready);
+    QCOMPARE(Shown(*bar.Display()), u"00:01:00"_s);
+    QCOMPARE(gauge->Position(), 0);
+    QCOMPARE(gauge->Maximum(), 60);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), TotalText(60));
+    QCOMPARE(Config->TotalTime->Seconds(), 60u);
+}
+
+// A right click on the bar offers the four moves, with their keys.
+void TestNavigChrono::menuOffersTheMoves()
+{
+    TConfigFixture config(u"TotalTime=600\nTypeInc=1\n"_s);
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+    QStringList entries;
+    QTimer::singleShot(0, &bar, [&entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        for (QAction* action : menu->actions())
+            entries << action->text() + u' ' + action->shortcut().toString();
+        menu->setActiveAction(menu->actions().value(3));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    auto* beep = Control<QToolButton>(bar, u"BtnBeep"_s);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, beep->rect().center(),
+                            beep->mapToGlobal(beep->rect().center()));
+    QApplication::sendEvent(beep, &click);
+
+    QCOMPARE(entries, (QStringList{u"Ajouter 1 minute +"_s, u"Ajouter 5 minutes Shift++"_s,
+                                   u"Retirer 1 minute -"_s, u"Retirer 5 minutes Shift+-"_s}));
+    QTRY_COMPARE(Shown(*bar.Display()), u"00:05:00"_s);
 }
 
 int main(int argc, char** argv)
