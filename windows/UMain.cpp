@@ -63,6 +63,7 @@ TMain::TMain(QWidget* owner)
 
     FMainPopup = new QMenu(this);
     FMainPopup->setObjectName(u"MainPopup"_s);
+    FMainPopup->setAccessibleName(u"Menu de Vardule"_s);
     FMainPopup->addAction(ui->MPOptions);
     FMainPopup->addAction(ui->MPLaunchVardule);
     FMainPopup->addAction(ui->MPAbout);
