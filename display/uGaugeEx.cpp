@@ -2,7 +2,9 @@
 
 #include "uPixelRatio.h"
 #include "uSystemColors.h"
+#include "uWatchAccessible.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -67,6 +69,7 @@ void TBltBitmap::MakeLike(const QPaintDevice& templateDevice)
 
 TCustomGaugeEx::TCustomGaugeEx(QWidget* owner) : QWidget(owner)
 {
+    InstallDisplayAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 100);
 }
@@ -110,11 +113,24 @@ void TCustomGaugeEx::SetPosition(qint32 value)
         stale += oldText.united(PercentBox());
     FStale += stale;
     repaint(stale);
+    if (percent != oldPercent)
+        NotifyPercent();
 }
 
 void TCustomGaugeEx::SetMaximum(qint32 value)
 {
+    const qint32 oldPercent = Percent();
     Change(FMaximum, value);
+    if (Percent() != oldPercent)
+        NotifyPercent();
+}
+
+void TCustomGaugeEx::NotifyPercent()
+{
+    // Screen readers hear the gauge as a progress bar of its percentage (TGaugeAccessible);
+    // without one listening, Qt drops the event at once.
+    QAccessibleValueChangeEvent event(this, Percent());
+    QAccessible::updateAccessibility(&event);
 }
 
 void TCustomGaugeEx::SetFrameStyle(TFrameStyle value)

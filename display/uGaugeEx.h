@@ -92,6 +92,8 @@ private:
     };
 
     template <typename T> void Change(T& member, const T& value);
+    // Tells assistive technologies of a new percentage.
+    void NotifyPercent();
     // Redraws, in device pixels, the part `part` of a layer at a pixel ratio.
     void Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio, TPercentText& text) const;
     // The bar area of a layer, in its pixels: all of it, or inside the frame.
