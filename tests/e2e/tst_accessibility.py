@@ -410,11 +410,25 @@ class TestAccessibility(unittest.TestCase):
 
             clock = next(a for a in descendants(window) if a.getRoleName() == "label"
                          and a.description.startswith("Temps écoulé"))
-            first = clock.name
-            self.assertRegex(first, VAVEDAV_CLOCK)
-            second = wait_for(lambda: clock.name[:8] != first[:8] and clock.name,
-                              "the clock's next second")
-            self.assertRegex(second, VAVEDAV_CLOCK)
+            heard = []
+
+            def on_name(event):
+                if event.source == clock:
+                    heard.append(event.source.name)
+
+            pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+            try:
+                pump(1.0)  # Qt learns of the listener from the registry
+                first = clock.name
+                self.assertRegex(first, VAVEDAV_CLOCK)
+                # The clock's next second, announced by an event as it changes.
+                wait_for(lambda: any(name[:8] != first[:8] for name in heard),
+                         "the clock's next second announced")
+            finally:
+                pyatspi.Registry.deregisterEventListener(on_name,
+                                                         "object:property-change:accessible-name")
+            for name in heard:
+                self.assertRegex(name, VAVEDAV_CLOCK)
 
             do_action(find(window, "push button", "Mémoriser"), "Press")
             log = find(window, "text", "Temps mémorisés")
