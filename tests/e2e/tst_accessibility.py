@@ -299,6 +299,7 @@ class TestAccessibility(unittest.TestCase):
         program = TProgram(VARDULE)
         try:
             main = program.window("Vardule 4.2")
+            self.assertEqual(main.getRoleName(), "frame")
             self.check_labelled(main, ["Chronmétrage"])
             self.check_named(main, [
                 ("check box", "Activer les Beeps"),
@@ -398,6 +399,7 @@ class TestAccessibility(unittest.TestCase):
         program = TProgram(VAVEDAV)
         try:
             window = program.window("vavedav")
+            self.assertEqual(window.getRoleName(), "frame")
             self.check_named(window, [
                 ("push button", "Zéro !"), ("push button", "Mémoriser"),
                 ("push button", "Copier P.P."), ("push button", "Quitter"),
