@@ -2,7 +2,9 @@
 
 #include "uPixelRatio.h"
 #include "uSystemColors.h"
+#include "uWatchAccessible.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -67,6 +69,7 @@ void TBltBitmap::MakeLike(const QPaintDevice& templateDevice)
 
 TCustomGaugeEx::TCustomGaugeEx(QWidget* owner) : QWidget(owner)
 {
+    InstallDisplayAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(100, 100);
 }
@@ -115,6 +118,8 @@ void TCustomGaugeEx::MoveBar(qint32 position, qint32 maximum)
         stale += oldText.united(PercentBox());
     FStale += stale;
     repaint(stale);
+    if (percent != oldPercent)
+        NotifyPercent();
 }
 
 void TCustomGaugeEx::SetMaximum(qint32 value)
@@ -122,6 +127,14 @@ void TCustomGaugeEx::SetMaximum(qint32 value)
     // A run's total moved: like a new position, only what the bar's new length changes.
     if (value != FMaximum)
         MoveBar(FPosition, value);
+}
+
+void TCustomGaugeEx::NotifyPercent()
+{
+    // Screen readers hear the gauge as a progress bar of its percentage (TGaugeAccessible);
+    // without one listening, Qt drops the event at once.
+    QAccessibleValueChangeEvent event(this, Percent());
+    QAccessible::updateAccessibility(&event);
 }
 
 void TCustomGaugeEx::SetFrameStyle(TFrameStyle value)

@@ -95,6 +95,8 @@ private:
     // Takes a new position and maximum and draws again only the columns and the text they
     // change.
     void MoveBar(qint32 position, qint32 maximum);
+    // Tells assistive technologies of a new percentage.
+    void NotifyPercent();
     // Redraws, in device pixels, the part `part` of a layer at a pixel ratio.
     void Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio, TPercentText& text) const;
     // The bar area of a layer, in its pixels: all of it, or inside the frame.

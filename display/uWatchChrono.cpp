@@ -7,7 +7,9 @@
 #include "uPixelRatio.h"
 #include "uScreenAwake.h"
 #include "uSystemColors.h"
+#include "uWatchAccessible.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
 #include <algorithm>
@@ -63,6 +65,9 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
 {
     setObjectName(u"WatchChrono"_s);
     setWindowTitle(u"WatchChrono"_s);
+    InstallDisplayAccessibility();
+    setAccessibleName(u"Chronomètre"_s);
+    setAccessibleDescription(u"Le temps du chronométrage, affiché pour la classe"_s);
     move(FLayout.Window.topLeft());
 
     // Only a picture to look at: no pointer, no activation, no input.
@@ -86,6 +91,9 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
     FGauge->SetPosition(0);
     FGauge->SetBackgroundColor(ButtonFaceColor());
     FGauge->SetShowPercent(true);
+    FGauge->setAccessibleName(u"Progression"_s);
+    FGauge->setAccessibleDescription(u"Part écoulée du chronométrage"_s);
+    FBackground->setAccessibleDescription(u"Temps affiché et progression"_s);
     // The gauge follows the window's font until it fits its own (ApplyLayout).
     setFont(QFont(u"Arial"_s, WindowFontSize));
 
@@ -150,6 +158,28 @@ void TWatchChrono::ResetDigits()
         FDigits[k]->SetCurrentNumber(countingDown ? total[k] : 0);
     // A total moved during the last run held for that run only.
     FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
+    UpdateSpokenText();
+}
+
+QString TWatchChrono::SpokenText() const
+{
+    return FBackground->accessibleName();
+}
+
+void TWatchChrono::UpdateSpokenText()
+{
+    std::array<quint8, 6> shown{};
+    for (size_t k = 0; k < FDigits.size(); ++k)
+        shown[k] = FDigits[k]->CurrentNumber();
+    // Set, and told, only when it changed: once a second during a run.
+    const QString text = WatchSpokenText(shown, FGauge->Percent());
+    if (text == FBackground->accessibleName())
+        return;
+    FBackground->setAccessibleName(text);
+    // Qt 6.4 keeps a new accessible name without telling anyone; without a listener the
+    // event goes no further.
+    QAccessibleEvent event(FBackground, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 bool TWatchChrono::WndProc(const TChronoMessage& message)
@@ -158,15 +188,18 @@ bool TWatchChrono::WndProc(const TChronoMessage& message)
     case WM_CHRONO_DIGIT:
         if (message.WParam() < FDigits.size())
             FDigits[message.WParam()]->SetCurrentNumber(quint8(message.LParam() & DigitValueMask));
+        UpdateSpokenText();
         return true;
     case WM_CHRONO_PROGRESS:
         FGauge->SetPosition(
             qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        UpdateSpokenText();
         return true;
     case WM_CHRONO_TOTAL:
         // The run's total moved: the gauge measures the same position against it.
         FGauge->SetMaximum(
             qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        UpdateSpokenText();
         return true;
     default:
         return false;

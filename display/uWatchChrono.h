@@ -64,6 +64,9 @@ public:
     // Shows the picture before a run: 00:00:00 counting up, the total time counting down, the
     // gauge measured against the run's total.
     void ResetDigits();
+    // What a screen reader reads of the display, "00:04:59, 2 %": the name of the time's label
+    // (the background panel), set again whenever the digits or the percentage change.
+    QString SpokenText() const;
     // Handles one engine message; true when it is one of the display's messages. A digit index
     // outside 0..5 is ignored; a digit value above 9 raises EVarduleError.
     bool WndProc(const TChronoMessage& message);
@@ -73,6 +76,7 @@ protected:
 
 private:
     void ApplyLayout();
+    void UpdateSpokenText();
     // The black panel with its red colon dots, in device pixels.
     void DrawBackground(QImage& pixels, qreal pixelRatio) const;
 

@@ -115,6 +115,8 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     FTitle = ApplicationTitle(FProgramFilePath);
     FCredit = CreditLine(*FInfo);
     FVersionText = VersionLine(*FInfo);
+    // The title, version and credit are painted: a screen reader reads them here.
+    setAccessibleDescription(FTitle % u", "_s % FVersionText % u", "_s % FCredit);
     const QString mail = FInfo->GetInfo(TInfoPreDef::eMail);
     const QString url = FInfo->GetInfo(TInfoPreDef::URL);
     const bool hasMail = IsRegistered(mail);

@@ -4,6 +4,7 @@
 #include "uWarningSound.h"
 #include "ui_montre.h"
 
+#include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTextBlock>
@@ -11,6 +12,15 @@
 #include <QTimer>
 
 namespace {
+
+// A plain top-level widget is a mere "filler" to assistive technologies: vavedav's window is
+// announced as the program's window.
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1StringView("THMS") && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
 
 const QColor LightBackground(234, 247, 251);
 const QColor Navy(0, 0, 128);
@@ -43,6 +53,7 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::HMS>()), FTimer1(new QTimer(this)),
       FClock(std::move(clock)), FWarn(std::move(warn))
 {
+    QAccessible::installFactory(WindowAccessible);
     ui->setupUi(this);
     // A tool window: small caption, close button only, no minimise or maximise; and, though
     // such windows do not usually end a program, closing this one ends vavedav.

@@ -15,6 +15,9 @@ TUpDown::TUpDown(QWidget* parent)
     FDown->setArrowType(Qt::DownArrow);
     FUp->setObjectName(QStringLiteral("up"));
     FDown->setObjectName(QStringLiteral("down"));
+    // Arrows only: a screen reader says what each one does.
+    FUp->setAccessibleName(QStringLiteral("Augmenter"));
+    FDown->setAccessibleName(QStringLiteral("Diminuer"));
     connect(FUp, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(FDown, &QToolButton::clicked, this, [this] { stepBy(-1); });
 }

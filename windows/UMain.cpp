@@ -8,6 +8,7 @@
 #include "uVarduleError.h"
 #include "ui_UMain.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -35,6 +36,14 @@ const QString BeepOffHint = u"Activer les beep"_s;
 constexpr int CfgPanelBeepHeight = 158;
 constexpr int CfgPanelHeight = 110;
 
+// A plain top-level widget is a mere "filler" to assistive technologies: the main window is
+// announced as the program's window.
+QAccessibleInterface* MainWindowAccessible(const QString& className, QObject* object)
+{
+    if (className == "TMain"_L1 && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
 } // namespace
 
 int GradientBandHeight(int clientHeight)
@@ -56,6 +65,7 @@ TMain::TMain(QWidget* owner)
                          Qt::MSWindowsFixedSizeDialogHint),
       ui(std::make_unique<Ui::Main>())
 {
+    QAccessible::installFactory(MainWindowAccessible);
     ui->setupUi(this);
     setFixedSize(size());
     move(393, 123);
@@ -63,6 +73,7 @@ TMain::TMain(QWidget* owner)
 
     FMainPopup = new QMenu(this);
     FMainPopup->setObjectName(u"MainPopup"_s);
+    FMainPopup->setAccessibleName(u"Menu de Vardule"_s);
     FMainPopup->addAction(ui->MPOptions);
     FMainPopup->addAction(ui->MPLaunchVardule);
     FMainPopup->addAction(ui->MPAbout);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAccessibleWidget>
+#include <QString>
+#include <array>
+
+class TWatchChrono;
+
+// What a screen reader says of the display: the time as the digits show it and the gauge's
+// percentage, "00:04:59, 2 %". Digits above 9 are read as 9.
+QString WatchSpokenText(const std::array<quint8, 6>& digits, qint32 percent);
+
+// Makes assistive technologies see the display's own widgets as what they show (see
+// TWatchChronoAccessible, TGaugeAccessible). Safe to call more than once.
+void InstallDisplayAccessibility();
+
+// The display window as assistive technologies see it: a window with two parts, the time (a
+// label whose name is WatchSpokenText, kept by the window) and the progress bar. The six digit
+// boxes are only the time's picture and are left out.
+class TWatchChronoAccessible : public QAccessibleWidget
+{
+public:
+    explicit TWatchChronoAccessible(TWatchChrono* watch);
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+
+private:
+    std::array<QWidget*, 2> Parts() const;
+};
