@@ -31,9 +31,8 @@ void ShowInFront(QWidget* mainForm)
     window->activateWindow();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The whole program, from the application object to its end; returns the exit status.
+int RunVardule(int& argc, char** argv)
 {
     TVarduleApp app(argc, argv);
     // The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie
@@ -75,4 +74,13 @@ int main(int argc, char** argv)
     const int status = TVarduleApp::exec();
     mainForm.reset();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every window, the settings and the sound thread are closed inside; the libraries'
+    // own teardown is skipped (see EndProcess).
+    EndProcess(RunVardule(argc, argv));
 }
