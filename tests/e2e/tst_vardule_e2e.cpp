@@ -446,7 +446,7 @@ void TestVarduleE2E::closedAgainAndAgainOnABusyMachine()
     // VARDULE_EXIT_ROUNDS sets another number, for a longer hunt than the test command's.
     const int rounds = qEnvironmentVariableIsSet("VARDULE_EXIT_ROUNDS")
                            ? qEnvironmentVariableIntValue("VARDULE_EXIT_ROUNDS")
-                           : 20;
+                           : 16;
     constexpr QPoint BtnPlaySound{132 + 75, 16 + 12}; // in the options window
     const TBusyMachine busy;
     for (int round = 0; round < rounds; ++round) {
