@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -50,13 +52,116 @@ qint16 ToInt16(double v)
     return qint16(std::clamp(std::lround(std::clamp(v, -2.0, 2.0) * 32768.0), -32768L, 32767L));
 }
 
+// Speaker positions of WAVEFORMATEXTENSIBLE's channel mask, in the order the channels come.
+enum TSpeaker : quint32
+{
+    FrontLeft = 0x1,
+    FrontRight = 0x2,
+    FrontCenter = 0x4,
+    LowFrequency = 0x8,
+    BackLeft = 0x10,
+    BackRight = 0x20,
+    FrontLeftOfCenter = 0x40,
+    FrontRightOfCenter = 0x80,
+    BackCenter = 0x100,
+    SideLeft = 0x200,
+    SideRight = 0x400,
+    TopCenter = 0x800,
+    TopFrontLeft = 0x1000,
+    TopFrontCenter = 0x2000,
+    TopFrontRight = 0x4000,
+    TopBackLeft = 0x8000,
+    TopBackCenter = 0x10000,
+    TopBackRight = 0x20000,
+};
+
+// The layouts a file of that many channels has when its header does not say (those of the
+// Windows and ffmpeg defaults): 3.0, quad, 5.0, 5.1, 6.1 and 7.1.
+constexpr std::array<quint32, MaxChannels + 1> DefaultMasks{
+    0,
+    FrontCenter,
+    FrontLeft | FrontRight,
+    FrontLeft | FrontRight | FrontCenter,
+    FrontLeft | FrontRight | BackLeft | BackRight,
+    FrontLeft | FrontRight | FrontCenter | BackLeft | BackRight,
+    FrontLeft | FrontRight | FrontCenter | LowFrequency | BackLeft | BackRight,
+    FrontLeft | FrontRight | FrontCenter | LowFrequency | BackCenter | SideLeft | SideRight,
+    FrontLeft | FrontRight | FrontCenter | LowFrequency | BackLeft | BackRight | SideLeft |
+        SideRight,
+};
+
+// -3 dB, the share of a centre or surround channel in each side of a stereo downmix.
+constexpr double Minus3dB = 0.70710678118654752;
+
+// What one speaker's channel adds to the left and right of the stereo downmix, with the
+// coefficients of ITU-R BS.775: the front sides as they are, the centre and the surrounds at
+// -3 dB, a back centre at -3 dB into each surround, so -6 dB; the low-frequency channel is left
+// out, as a stereo downmix does.
+TDownmixGains SpeakerGains(quint32 speaker)
+{
+    switch (speaker) {
+    case FrontLeft:
+    case FrontLeftOfCenter:
+        return {1, 0};
+    case FrontRight:
+    case FrontRightOfCenter:
+        return {0, 1};
+    case FrontCenter:
+        return {Minus3dB, Minus3dB};
+    case LowFrequency:
+        return {0, 0};
+    case BackLeft:
+    case SideLeft:
+    case TopFrontLeft:
+    case TopBackLeft:
+        return {Minus3dB, 0};
+    case BackRight:
+    case SideRight:
+    case TopFrontRight:
+    case TopBackRight:
+        return {0, Minus3dB};
+    default:
+        break;
+    }
+    return {0.5, 0.5}; // a back or top centre, or a channel whose place is not said
+}
+
+// Where the downmix starts to bend its loudest peaks, and the room it leaves them above that:
+// a mix of several loud channels goes past full scale, and is rounded off just under it
+// instead of being clipped; anything quieter passes untouched.
+constexpr double LimitKnee = 0.9;
+constexpr double LimitRoom = 1.0 - LimitKnee;
+
+double Limit(double v)
+{
+    const double size = std::abs(v);
+    if (size <= LimitKnee)
+        return v;
+    return std::copysign(LimitKnee + LimitRoom * std::tanh((size - LimitKnee) / LimitRoom), v);
+}
+
 } // namespace
+
+std::vector<TDownmixGains> DownmixGains(const TWaveFormat& wave)
+{
+    const int channels = wave.Channels;
+    std::vector<TDownmixGains> gains(std::size_t(std::max(channels, 0)), TDownmixGains{0.5, 0.5});
+    // The header's positions when it gives one for every channel, else the usual layout.
+    quint32 mask = wave.ChannelMask;
+    if (std::popcount(mask) < channels)
+        mask = channels <= MaxChannels ? DefaultMasks[std::size_t(channels)] : 0;
+    int c = 0;
+    for (quint32 bit = 1; bit != 0 && c < channels; bit <<= 1)
+        if (mask & bit)
+            gains[std::size_t(c++)] = SpeakerGains(bit);
+    return gains;
+}
 
 QAudioFormat CueOutputFormat(const TWaveFormat& wave)
 {
     QAudioFormat format;
     format.setSampleRate(int(wave.SampleRate));
-    format.setChannelCount(wave.Channels == 2 ? 2 : 1);
+    format.setChannelCount(wave.Channels >= 2 ? 2 : 1);
     format.setSampleFormat(QAudioFormat::Int16);
     return format;
 }
@@ -65,16 +170,22 @@ void ConvertFrames(const char* in, qint64 frames, const TWaveFormat& wave, qint1
 {
     const int channels = wave.Channels;
     const int bytes = wave.SampleBytes();
-    for (qint64 i = 0; i < frames; ++i, in += wave.BlockAlign) {
-        if (channels <= 2) {
+    if (channels <= 2) {
+        for (qint64 i = 0; i < frames; ++i, in += wave.BlockAlign)
             for (int c = 0; c < channels; ++c)
                 *out++ = ToInt16(Sample(in + c * bytes, wave));
-            continue;
+        return;
+    }
+    const std::vector<TDownmixGains> gains = DownmixGains(wave);
+    for (qint64 i = 0; i < frames; ++i, in += wave.BlockAlign) {
+        double left = 0, right = 0;
+        for (int c = 0; c < channels; ++c) {
+            const double v = Sample(in + c * bytes, wave);
+            left += gains[std::size_t(c)].Left * v;
+            right += gains[std::size_t(c)].Right * v;
         }
-        double sum = 0;
-        for (int c = 0; c < channels; ++c)
-            sum += Sample(in + c * bytes, wave);
-        *out++ = ToInt16(sum / channels);
+        *out++ = ToInt16(Limit(left));
+        *out++ = ToInt16(Limit(right));
     }
 }
 

@@ -6,11 +6,25 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <memory>
+#include <vector>
 
 // What a cue sends to the sound output for samples of the format `wave`: 16-bit signed samples
-// at the file's own rate, in stereo for a stereo file and in mono otherwise (a file of more than
-// two channels plays the mean of them all).
+// at the file's own rate, in mono for a mono file and in stereo otherwise (a file of more than
+// two channels plays its stereo downmix).
 QAudioFormat CueOutputFormat(const TWaveFormat& wave);
+
+// What one channel of a file adds to the left and to the right of its stereo downmix.
+struct TDownmixGains
+{
+    double Left = 0;
+    double Right = 0;
+};
+
+// The stereo downmix of a file of more than two channels, one entry a channel: the channels'
+// places come from the header's channel mask, or the usual layout for their number (5.1 for
+// six), and are mixed with the ITU-R BS.775 coefficients; peaks that the sum takes past full
+// scale are rounded off just under it (see ConvertFrames).
+std::vector<TDownmixGains> DownmixGains(const TWaveFormat& wave);
 
 // Converts `frames` frames of `wave`'s samples at `in` to frames of CueOutputFormat(wave) at out.
 void ConvertFrames(const char* in, qint64 frames, const TWaveFormat& wave, qint16* out);

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QString>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -16,6 +18,10 @@ constexpr quint16 WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
 
 // A file of a few hundred chunks is already absurd; this bounds the walk over a hostile file.
 constexpr int MaxChunks = 1024;
+// What a "data" chunk's size says when the program that wrote it could not go back to fill it in.
+constexpr quint32 UnknownSize = 0xFFFFFFFF;
+// Bytes of samples looked at a time for numbers that are not.
+constexpr qint64 ScanBlockBytes = 64 * 1024;
 
 struct TChunkHeader
 {
@@ -74,8 +80,11 @@ TWaveProblem ReadFormat(QIODevice& device, quint32 size, TWaveFormat& format)
     // WAVEFORMATEXTENSIBLE: cbSize, valid bits, channel mask, then the sub-format GUID whose
     // first two bytes are the format tag it stands for.
     format.SubFormatTag = 0;
-    if (format.FormatTag == WAVE_FORMAT_EXTENSIBLE && size >= 40)
+    format.ChannelMask = 0;
+    if (format.FormatTag == WAVE_FORMAT_EXTENSIBLE && size >= 40) {
+        format.ChannelMask = qFromLittleEndian<quint32>(raw + 20);
         format.SubFormatTag = qFromLittleEndian<quint16>(raw + 24);
+    }
     // A pad byte missing at the very end shows up as the end of the walk.
     Skip(device, qMin(qint64(size) - wanted + (size & 1), Remaining(device)));
     return TWaveProblem::None;
@@ -86,10 +95,13 @@ TWaveProblem CheckSamples(TWaveFormat& f)
 {
     const quint16 tag = f.FormatTag == WAVE_FORMAT_EXTENSIBLE ? f.SubFormatTag : f.FormatTag;
     if (tag != WAVE_FORMAT_PCM && tag != WAVE_FORMAT_IEEE_FLOAT)
-        return TWaveProblem::NotPcm;
-    if (f.Channels == 0 || f.Channels > MaxChannels || f.SampleRate < MinSampleRate ||
-        f.SampleRate > MaxSampleRate || f.BlockAlign == 0 || f.BlockAlign % f.Channels != 0)
+        return TWaveProblem::Compressed;
+    if (f.Channels == 0 || f.BlockAlign == 0 || f.BlockAlign % f.Channels != 0)
         return TWaveProblem::OutOfRange;
+    if (f.Channels > MaxChannels)
+        return TWaveProblem::TooManyChannels;
+    if (f.SampleRate < MinSampleRate || f.SampleRate > MaxSampleRate)
+        return TWaveProblem::RateOutOfRange;
     const int bytes = f.SampleBytes();
     if (f.BitsPerSample == 0 || f.BitsPerSample > 8 * bytes)
         return TWaveProblem::NotPcm;
@@ -115,6 +127,12 @@ TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format)
         return TWaveProblem::NotRiffWave;
 
     TWaveFormat found;
+    // What was read of the header goes to the caller, refused or not.
+    auto finish = [&](TWaveProblem problem) {
+        if (format)
+            *format = found;
+        return problem;
+    };
     bool haveFormat = false;
     for (int i = 0; i < MaxChunks; ++i) {
         TChunkHeader chunk;
@@ -123,35 +141,97 @@ TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format)
         if (IsTag(chunk.Tag, "fmt ")) {
             if (const TWaveProblem problem = ReadFormat(device, chunk.Size, found);
                 problem != TWaveProblem::None)
-                return problem;
+                return finish(problem);
             haveFormat = true;
         } else if (IsTag(chunk.Tag, "data")) {
             if (!haveFormat)
-                return TWaveProblem::NoFormat;
+                return finish(TWaveProblem::NoFormat);
             if (const TWaveProblem problem = CheckSamples(found); problem != TWaveProblem::None)
-                return problem;
-            if (chunk.Size > Remaining(device))
-                return TWaveProblem::Truncated;
+                return finish(problem);
+            // A WAV file written to a pipe (ffmpeg, sox) says 0, 0xFFFFFFFF or the size it
+            // hoped to reach: its samples are whatever follows, up to the end of the file.
+            const qint64 left = Remaining(device);
+            qint64 size = chunk.Size;
+            if (chunk.Size == 0 || chunk.Size == UnknownSize || size > left)
+                size = left;
             found.DataOffset = device.pos();
-            found.DataSize = chunk.Size - chunk.Size % found.BlockAlign;
+            found.DataSize = size - size % found.BlockAlign;
             if (found.DataSize == 0)
-                return TWaveProblem::NoData;
-            if (format)
-                *format = found;
-            return TWaveProblem::None;
+                return finish(TWaveProblem::NoData);
+            return finish(TWaveProblem::None);
         } else {
             // A chunk the cues do not need; the walk stays within the file.
             const qint64 size = qint64(chunk.Size);
             if (size > Remaining(device))
-                return TWaveProblem::Truncated;
+                return finish(TWaveProblem::Truncated);
             if (!Skip(device, qMin(size + (size & 1), Remaining(device))))
                 break;
         }
     }
     if (!haveFormat)
-        return TWaveProblem::NoFormat;
+        return finish(TWaveProblem::NoFormat);
     const TWaveProblem problem = CheckSamples(found);
-    return problem != TWaveProblem::None ? problem : TWaveProblem::NoData;
+    return finish(problem != TWaveProblem::None ? problem : TWaveProblem::NoData);
+}
+
+bool SamplesAreNumbers(QIODevice& device, const TWaveFormat& format)
+{
+    if (format.Encoding != TSampleEncoding::Float)
+        return true;
+    const int bytes = format.SampleBytes();
+    QByteArray block;
+    for (qint64 left = format.DataSize; left > 0;) {
+        block.resize(qsizetype(std::min(left, ScanBlockBytes - ScanBlockBytes % bytes)));
+        const qint64 read = device.read(block.data(), block.size());
+        if (read <= 0)
+            break; // the file has shrunk: what is left is not played either
+        const char* p = block.constData();
+        for (const char* end = p + (read - read % bytes); p != end; p += bytes) {
+            const bool number = bytes == 4 ? std::isfinite(qFromLittleEndian<float>(p))
+                                           : std::isfinite(qFromLittleEndian<double>(p));
+            if (!number)
+                return false;
+        }
+        left -= read;
+    }
+    return true;
+}
+
+QString CompressedFormatName(quint16 formatTag)
+{
+    switch (formatTag) {
+    case 0x0002:
+    case 0x0011:
+    case 0x0064:
+        return QStringLiteral("ADPCM");
+    case 0x0006:
+        return QStringLiteral("A-law");
+    case 0x0007:
+        return QStringLiteral("µ-law");
+    case 0x0022:
+        return QStringLiteral("TrueSpeech");
+    case 0x0031:
+        return QStringLiteral("GSM");
+    case 0x0050:
+        return QStringLiteral("MPEG");
+    case 0x0055:
+        return QStringLiteral("MP3");
+    case 0x00FF:
+    case 0x1610:
+        return QStringLiteral("AAC");
+    case 0x0160:
+    case 0x0161:
+    case 0x0162:
+    case 0x0163:
+        return QStringLiteral("WMA");
+    case 0x2000:
+        return QStringLiteral("AC-3");
+    case 0xF1AC:
+        return QStringLiteral("FLAC");
+    default:
+        break;
+    }
+    return {};
 }
 
 TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format)
@@ -167,5 +247,12 @@ TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return TWaveProblem::Unreadable;
-    return ReadWaveHeader(file, format);
+    TWaveFormat found;
+    TWaveProblem problem = ReadWaveHeader(file, &found);
+    // Samples that are not numbers would play as silence, or as noise on another player.
+    if (problem == TWaveProblem::None && !SamplesAreNumbers(file, found))
+        problem = TWaveProblem::NotANumber;
+    if (format)
+        *format = found;
+    return problem;
 }

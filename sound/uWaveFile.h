@@ -9,15 +9,19 @@ class QString;
 enum class TWaveProblem
 {
     None,
-    Missing,     // no file at the path (or an empty path)
-    NotAFile,    // the path names a folder, a pipe or a device
-    Unreadable,  // the file exists but cannot be opened
-    NotRiffWave, // not a RIFF "WAVE" file
-    NoFormat,    // no "fmt " chunk before the data, or a truncated one
-    NotPcm,      // compressed, or a sample layout that is not plain PCM
-    OutOfRange,  // a rate, a channel count or a frame size that no sound card plays
-    NoData,      // no "data" chunk, or an empty one
-    Truncated,   // a chunk, the samples included, runs past the end of the file
+    Missing,         // no file at the path (or an empty path)
+    NotAFile,        // the path names a folder, a pipe or a device
+    Unreadable,      // the file exists but cannot be opened
+    NotRiffWave,     // not a RIFF "WAVE" file
+    NoFormat,        // no "fmt " chunk before the data, or a truncated one
+    Compressed,      // samples in a compressed format (MP3, ADPCM, A-law, GSM...): see FormatTag
+    NotPcm,          // uncompressed, but a sample size no cue plays (40-bit, 16-bit float...)
+    OutOfRange,      // a frame size that makes no sense: no channels, frames not whole samples
+    TooManyChannels, // more channels than MaxChannels
+    RateOutOfRange,  // a sample rate outside MinSampleRate..MaxSampleRate
+    NoData,          // no "data" chunk, or an empty one
+    Truncated,       // a chunk before the samples runs past the end of the file
+    NotANumber,      // floating-point samples that are not numbers (NaN, infinities)
 };
 
 // How the samples of a playable file are stored.
@@ -37,6 +41,7 @@ struct TWaveFormat
     quint32 SampleRate = 0;
     quint16 BlockAlign = 0;    // bytes per frame
     quint16 BitsPerSample = 0; // as the header says; the samples take BlockAlign / Channels bytes
+    quint32 ChannelMask = 0;   // speaker positions (WAVEFORMATEXTENSIBLE only), 0 when unsaid
     TSampleEncoding Encoding = TSampleEncoding::Signed;
     qint64 DataOffset = 0; // of the first sample, from the start of the file
     qint64 DataSize = 0;   // bytes of samples, whole frames only
@@ -54,10 +59,23 @@ inline constexpr quint16 MaxChannels = 8;
 // Walks the chunks of a RIFF WAVE stream from its current position (the "RIFF" tag) up to the
 // "data" chunk, and says whether it holds PCM samples a cue can play: 8-bit unsigned, 16, 24 or
 // 32-bit signed integers or 32 or 64-bit floats, 1 to 8 channels, 1 kHz to 384 kHz. The device
-// is left at the first sample. Every chunk must lie within the stream; a "data" chunk that ends
-// the stream without its pad byte is accepted.
+// is left at the first sample. Every chunk before the samples must lie within the stream. The
+// samples run to the end of the stream when the "data" chunk's size says 0, 0xFFFFFFFF or more
+// than the stream holds: a program that writes a WAV file to a pipe cannot go back to fill in
+// the sizes, and leaves one of those. `format` gets what was read of the header even when the
+// file is refused (the format tag of a compressed file, the rate, the channels).
 TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format = nullptr);
 
-// Whether the file at path can be played as a cue; reads its chunk headers only, and never opens
-// a folder, a pipe or a device.
+// Whether the file at path can be played as a cue; reads its chunk headers, and the samples of a
+// floating-point file (one that holds anything but numbers is refused), and never opens a
+// folder, a pipe or a device.
 TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format = nullptr);
+
+// Whether the floating-point samples of `format`, read from the device's current position to
+// the end of the data, are all numbers; always true for integer samples. Reads a block at a
+// time.
+bool SamplesAreNumbers(QIODevice& device, const TWaveFormat& format);
+
+// The name a teacher may know a compressed format by ("MP3", "ADPCM", "A-law"...), empty for
+// a format tag without a well-known name.
+QString CompressedFormatName(quint16 formatTag);

@@ -87,9 +87,8 @@ void EndLaunchFeedback(const TLaunchTokens& launch)
         qputenv("XDG_ACTIVATION_TOKEN", launch.ActivationToken);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The whole program, from the application object to its end; returns the exit status.
+int RunVardule(int& argc, char** argv)
 {
     // What the desktop gave this start for its launch feedback, before Qt takes it.
     const TLaunchTokens launch{qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN")};
@@ -138,4 +137,13 @@ int main(int argc, char** argv)
     const int status = TVarduleApp::exec();
     mainForm.reset();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Every window, the settings and the sound thread are closed inside; the libraries'
+    // own teardown is skipped (see EndProcess).
+    EndProcess(RunVardule(argc, argv));
 }

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -24,18 +25,56 @@ QString ScreenSizeHint(int screenWidth)
         size < 0 ? QString::number(screenWidth) : ScreenSizes[size_t(size)].Name.toString());
 }
 
-QString SoundFileWarning(const QString& path, TWaveProblem problem)
+QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveFormat& format)
 {
+    const QLocale french(QLocale::French, QLocale::France);
+    QString why;
     switch (problem) {
     case TWaveProblem::None:
         return {};
     case TWaveProblem::Missing:
     case TWaveProblem::NotAFile:
         return u"Impossible de trouver le fichier \"%1\"."_s.arg(path);
-    default:
+    case TWaveProblem::Unreadable:
+        return u"Impossible de lire le fichier \"%1\": vous n'avez pas le droit de l'ouvrir."_s.arg(
+            path);
+    case TWaveProblem::NotRiffWave:
+        why = u"Ce n'est pas un fichier WAV."_s;
+        break;
+    case TWaveProblem::Compressed: {
+        const quint16 tag = format.FormatTag == 0xFFFE ? format.SubFormatTag : format.FormatTag;
+        const QString name = CompressedFormatName(tag);
+        why = name.isEmpty() ? u"Le son y est compressé."_s
+                             : u"Le son y est compressé au format %1."_s.arg(name);
         break;
     }
-    return u"Impossible de jouer le fichier \"%1\"."_s.arg(path);
+    case TWaveProblem::NotPcm:
+        why = u"Ses échantillons sont d'une taille que Vardule ne lit pas (%1 bits)."_s.arg(
+            format.BitsPerSample);
+        break;
+    case TWaveProblem::TooManyChannels:
+        why =
+            u"Il a %1 canaux; Vardule en joue %2 au plus."_s.arg(format.Channels).arg(MaxChannels);
+        break;
+    case TWaveProblem::RateOutOfRange:
+        why = u"Sa fréquence d'échantillonnage, %1 Hz, n'est pas entre %2 et %3 Hz."_s.arg(
+            french.toString(format.SampleRate), french.toString(MinSampleRate),
+            french.toString(MaxSampleRate));
+        break;
+    case TWaveProblem::NoData:
+        why = u"Il ne contient aucun son."_s;
+        break;
+    case TWaveProblem::NotANumber:
+        why = u"Ses échantillons ne sont pas des nombres: le fichier est abîmé."_s;
+        break;
+    case TWaveProblem::NoFormat:
+    case TWaveProblem::OutOfRange:
+    case TWaveProblem::Truncated:
+        why = u"Le fichier est abîmé ou incomplet."_s;
+        break;
+    }
+    return u"Impossible de jouer le fichier \"%1\". %2\nChoisissez un fichier WAV non "
+           u"compressé (PCM)."_s.arg(path, why);
 }
 
 TOptionsScreen::TOptionsScreen(QWidget* owner)
@@ -146,7 +185,9 @@ void TOptionsScreen::CheckChosenFile()
         return;
     const QString path = CurrentPath();
     if (!path.isEmpty()) {
-        const QString warning = SoundFileWarning(path, CheckWaveFile(path));
+        TWaveFormat format;
+        const TWaveProblem problem = CheckWaveFile(path, &format);
+        const QString warning = SoundFileWarning(path, problem, format);
         if (warning.isEmpty())
             return;
         ShowWarning(warning);
@@ -181,7 +222,9 @@ void TOptionsScreen::ReadCurrentSound()
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
     if (type != 0) {
-        const QString warning = SoundFileWarning(CurrentPath(), CheckWaveFile(CurrentPath()));
+        TWaveFormat format;
+        const TWaveProblem problem = CheckWaveFile(CurrentPath(), &format);
+        const QString warning = SoundFileWarning(CurrentPath(), problem, format);
         if (!warning.isEmpty())
             ShowWarning(warning);
     }

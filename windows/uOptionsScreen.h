@@ -20,8 +20,10 @@ inline const std::array<QString, 2> SoundTypeNames{QStringLiteral("Son interne")
 QString ScreenSizeHint(int screenWidth);
 
 // The warning for a chosen sound file that cannot be played, empty when it can: a file that is
-// not there (or is a folder or a pipe) cannot be found, any other cannot be played.
-QString SoundFileWarning(const QString& path, TWaveProblem problem);
+// not there (or is a folder or a pipe) cannot be found; any other cannot be played, with the
+// reason in the teacher's words (`format` is what CheckWaveFile read of the header) and what
+// plays instead.
+QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveFormat& format = {});
 
 // The options window: the final sound and the intermediate beep, each the built-in sound or a
 // WAV file, the chosen sound played on demand, the screen size the display takes and the screen

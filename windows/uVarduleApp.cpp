@@ -7,7 +7,14 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define VARDULE_CHECK_LEAKS_AT_EXIT 1
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -52,4 +59,14 @@ void TVarduleApp::ShowError(const std::exception_ptr& error)
     } catch (const std::exception& caught) {
         ShowError(QString::fromLocal8Bit(caught.what()));
     }
+}
+
+void EndProcess(int status)
+{
+    std::fflush(nullptr);
+#ifdef VARDULE_CHECK_LEAKS_AT_EXIT
+    // Ends the process with the sanitizer's exit code when something leaked.
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(status);
 }

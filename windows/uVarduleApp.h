@@ -23,6 +23,16 @@ public:
     static void ShowError(const std::exception_ptr& error);
 };
 
+// Ends the process with `status` once Vardule has closed everything of its own (windows,
+// settings, the sound thread, the application object), without the destructors of the
+// libraries' static objects: Qt Multimedia 6.4 lets go of its PulseAudio connection in one of
+// them without locking out the connection's own thread, and the two threads racing over the
+// connection's events make the PulseAudio client library abort now and then ("Assertion
+// 'm->io_events_please_scan == 0' failed at mainloop.c"). What those destructors would free,
+// the system takes back with the process. Output is flushed first, and a sanitizer build
+// checks for leaks as it would at a normal exit.
+[[noreturn]] void EndProcess(int status);
+
 // Runs a handler at the boundary of a slot connected to a signal: an error it throws is shown
 // in the error box, as notify shows those of event handlers, instead of unwinding through Qt's
 // signal emission.

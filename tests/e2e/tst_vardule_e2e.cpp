@@ -3,6 +3,7 @@
 // open and what their titles read, a whole count-down, the end-of-run box above the display, the
 // run bar above other programs, the run steered from the keyboard, the menu and Ctrl+X from the
 // number fields, closing and saving, the next start, and a settings file that cannot be read.
+#include "CueRecording.h"
 #include "DesktopTool.h"
 
 #include <QDebug>
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void runBarStaysAboveOtherPrograms();
     void keysSteerTheRun();
     void menuAndQuitFromTheNumberFields();
+    void closedAgainAndAgainOnABusyMachine();
 
 private:
     QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
@@ -434,6 +436,47 @@ void TestVarduleE2E::menuAndQuitFromTheNumberFields()
     QCOMPARE(Finish(), 0);
     QSettings stored(KeyFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 300);
+}
+
+void TestVarduleE2E::closedAgainAndAgainOnABusyMachine()
+{
+    // Started and closed many times in a row on a machine kept busy, every other time while
+    // the final sound plays (from the options window): each time a clean end, never an abort
+    // as the sound libraries let go of the sound server.
+    // VARDULE_EXIT_ROUNDS sets another number, for a longer hunt than the test command's.
+    const int rounds = qEnvironmentVariableIsSet("VARDULE_EXIT_ROUNDS")
+                           ? qEnvironmentVariableIntValue("VARDULE_EXIT_ROUNDS")
+                           : 16;
+    constexpr QPoint BtnPlaySound{132 + 75, 16 + 12}; // in the options window
+    const TBusyMachine busy;
+    for (int round = 0; round < rounds; ++round) {
+        Start();
+        const QString main = WaitForWindow(u"Vardule 4.2"_s);
+        QVERIFY2(!main.isEmpty(), qPrintable(u"round %1: no main window"_s.arg(round)));
+        if (round % 2 == 1) {
+            RightClick(main, SpinCmin);
+            KeysToDesktop({u"o"_s});
+            const QString options = WaitForWindow(u"Vardule 4.2 - Ecran d'options"_s);
+            QVERIFY2(!options.isEmpty(), qPrintable(u"round %1: no options window"_s.arg(round)));
+            Click(options, BtnPlaySound.x(), BtnPlaySound.y());
+            // Playing once the sound server has Vardule's stream.
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                !Run(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s}).trimmed().isEmpty(),
+                qPrintable(u"round %1: the final sound does not play"_s.arg(round)), 10000);
+            // Closed at a different moment of the sound each time.
+            QThread::msleep(ulong(round * 53 % 500));
+            Keys(options, {u"Escape"_s});
+        }
+        Keys(main, {u"Escape"_s});
+        QVERIFY2(FVardule->waitForFinished(30000),
+                 qPrintable(u"round %1: Vardule did not end"_s.arg(round)));
+        QVERIFY2(FVardule->exitStatus() == QProcess::NormalExit && FVardule->exitCode() == 0,
+                 qPrintable(u"round %1: Vardule ended with %2 %3"_s.arg(round)
+                                .arg(FVardule->exitStatus() == QProcess::NormalExit
+                                         ? u"status"_s
+                                         : u"a crash, signal or status"_s)
+                                .arg(FVardule->exitCode())));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVarduleE2E)

@@ -13,11 +13,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sys/stat.h>
 #include <thread>
@@ -27,6 +29,7 @@ using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TWaveProblem)
 Q_DECLARE_METATYPE(TCueKind)
+Q_DECLARE_METATYPE(TWaveLayout)
 
 namespace {
 
@@ -128,6 +131,12 @@ private slots:
     void waveHeader_data();
     void waveHeader();
     void unreadableFile();
+    void streamedFilePlaysToItsEnd_data();
+    void streamedFilePlaysToItsEnd();
+    void samplesThatAreNotNumbers_data();
+    void samplesThatAreNotNumbers();
+    void madeByOtherPrograms_data();
+    void madeByOtherPrograms();
 
     void chosenCue_data();
     void chosenCue();
@@ -324,11 +333,11 @@ void TestSound::waveHeader_data()
                                 << TWaveProblem::None;
 
     QTest::newRow("MP3 in WAV") << Riff(Chunk("fmt ", Fmt(0x55, 1, 8000, 0)) + data)
-                                << TWaveProblem::NotPcm;
+                                << TWaveProblem::Compressed;
     QTest::newRow("A-law") << Riff(Chunk("fmt ", Fmt(6, 1, 8000, 8)) + data)
-                           << TWaveProblem::NotPcm;
+                           << TWaveProblem::Compressed;
     QTest::newRow("extensible MP3")
-        << Riff(Chunk("fmt ", FmtExtensible(0x55, 16)) + data) << TWaveProblem::NotPcm;
+        << Riff(Chunk("fmt ", FmtExtensible(0x55, 16)) + data) << TWaveProblem::Compressed;
     QTest::newRow("16-bit float") << Riff(Chunk("fmt ", Fmt(3, 1, 8000, 16)) + data)
                                   << TWaveProblem::NotPcm;
     QTest::newRow("40-bit") << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 40)) + data)
@@ -341,19 +350,19 @@ void TestSound::waveHeader_data()
     QTest::newRow("no channels") << Riff(Chunk("fmt ", Fmt(1, 0, 8000, 8)) + data)
                                  << TWaveProblem::OutOfRange;
     QTest::newRow("9 channels") << Riff(Chunk("fmt ", Fmt(1, 9, 8000, 8)) + data)
-                                << TWaveProblem::OutOfRange;
+                                << TWaveProblem::TooManyChannels;
     QTest::newRow("32767 channels")
-        << Riff(Chunk("fmt ", Fmt(1, 32767, 8000, 8)) + data) << TWaveProblem::OutOfRange;
+        << Riff(Chunk("fmt ", Fmt(1, 32767, 8000, 8)) + data) << TWaveProblem::TooManyChannels;
     QTest::newRow("no sample rate")
-        << Riff(Chunk("fmt ", Fmt(1, 1, 0, 8)) + data) << TWaveProblem::OutOfRange;
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0, 8)) + data) << TWaveProblem::RateOutOfRange;
     QTest::newRow("2 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 2, 16)) + data)
-                          << TWaveProblem::OutOfRange;
+                          << TWaveProblem::RateOutOfRange;
     QTest::newRow("999 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 999, 8)) + data)
-                            << TWaveProblem::OutOfRange;
+                            << TWaveProblem::RateOutOfRange;
     QTest::newRow("384,001 Hz") << Riff(Chunk("fmt ", Fmt(1, 1, 384001, 8)) + data)
-                                << TWaveProblem::OutOfRange;
+                                << TWaveProblem::RateOutOfRange;
     QTest::newRow("4,294,967,295 Hz")
-        << Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + data) << TWaveProblem::OutOfRange;
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + data) << TWaveProblem::RateOutOfRange;
     QTest::newRow("no block align")
         << Riff(Chunk("fmt ", U16(1) + U16(2) + U32(8000) + U32(0) + U16(0) + U16(16)) + data)
         << TWaveProblem::OutOfRange;
@@ -371,13 +380,21 @@ void TestSound::waveHeader_data()
     QTest::newRow("less than a frame")
         << Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16)) + Chunk("data", "abc")) << TWaveProblem::NoData;
 
-    // Sizes beyond the file.
+    // A "data" size beyond the file: the samples run to its end (see streamedFile).
     QTest::newRow("data promised, none there")
-        << Riff(fmt8 + "data" + U32(1000)) << TWaveProblem::Truncated;
+        << Riff(fmt8 + "data" + U32(1000)) << TWaveProblem::NoData;
     QTest::newRow("data one byte short")
-        << Riff(fmt8 + "data" + U32(101) + Samples8) << TWaveProblem::Truncated;
+        << Riff(fmt8 + "data" + U32(101) + Samples8) << TWaveProblem::None;
     QTest::newRow("data of 4 GiB")
-        << Riff(fmt8 + "data" + U32(0xFFFFFFFF) + Samples8) << TWaveProblem::Truncated;
+        << Riff(fmt8 + "data" + U32(0xFFFFFFFF) + Samples8) << TWaveProblem::None;
+    QTest::newRow("rate nonsense, data of 4 GiB")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + "data" + U32(0xFFFFFFFF) + Samples8)
+        << TWaveProblem::RateOutOfRange;
+    QTest::newRow("frame size nonsense, data of 4 GiB")
+        << Riff(Chunk("fmt ", U16(1) + U16(2) + U32(8000) + U32(0) + U16(3) + U16(8)) + "data" +
+                U32(0xFFFFFFFF) + Samples8)
+        << TWaveProblem::OutOfRange;
+    // Sizes of other chunks beyond the file.
     QTest::newRow("chunk larger than the file")
         << Riff(fmt8 + "junk" + U32(0xFFFFFFFF) + data) << TWaveProblem::Truncated;
     QTest::newRow("fmt larger than the file")
@@ -407,6 +424,191 @@ void TestSound::unreadableFile()
     QCOMPARE(CheckWaveFile(path), TWaveProblem::Unreadable);
 }
 
+void TestSound::streamedFilePlaysToItsEnd_data()
+{
+    QTest::addColumn<quint32>("dataSize"); // as the header says
+    QTest::addColumn<int>("tail");         // bytes after the last whole frame
+
+    // ffmpeg writing to a pipe leaves both sizes at 0xFFFFFFFF, sox at 0x7FFFF000; others 0.
+    QTest::newRow("0xFFFFFFFF, as ffmpeg leaves it") << 0xFFFFFFFFu << 0;
+    QTest::newRow("0x7FFFF000, as sox leaves it") << 0x7FFFF000u << 0;
+    QTest::newRow("0") << 0u << 0;
+    QTest::newRow("one frame more than the file holds") << 2002u << 0;
+    QTest::newRow("half a frame at the end") << 0xFFFFFFFFu << 1;
+    QTest::newRow("the true size") << 2000u << 0;
+}
+
+void TestSound::streamedFilePlaysToItsEnd()
+{
+    QFETCH(quint32, dataSize);
+    QFETCH(int, tail);
+
+    // 1,000 frames of 16-bit mono after a LIST chunk, as ffmpeg writes them.
+    const QByteArray tone = ToneWave({1, 1, 8000, 16}, 440, 0.125);
+    const QByteArray samples = tone.mid(44);
+    QCOMPARE(samples.size(), 2000);
+    QByteArray wav = "RIFF" + U32(dataSize == 2000 ? 0 : 0xFFFFFFFF) + "WAVE" +
+                     Chunk("fmt ", Fmt(1, 1, 8000, 16)) +
+                     Chunk("LIST", "INFOISFT\4\0\0\0abc\0"_ba) + "data" + U32(dataSize) + samples +
+                     QByteArray(tail, '\x7f');
+    TWaveFormat format;
+    QCOMPARE(CheckWaveFile(WriteFile(u"flux.wav"_s, wav), &format), TWaveProblem::None);
+    QCOMPARE(format.Frames(), 1000);
+
+    // Played whole, and no further.
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(wav);
+    buffer->open(QIODevice::ReadOnly);
+    TWaveProblem problem = TWaveProblem::Missing;
+    const auto stream = TCueStream::Open(std::move(buffer), 0, problem);
+    QVERIFY(stream);
+    QCOMPARE(stream->readAll().toHex(), samples.toHex());
+}
+
+void TestSound::samplesThatAreNotNumbers_data()
+{
+    QTest::addColumn<TWaveLayout>("layout");
+    QTest::addColumn<qint64>("at"); // the sample made not a number, -1 for none
+    QTest::addColumn<double>("value");
+    QTest::addColumn<TWaveProblem>("problem");
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const TWaveLayout f32{3, 1, 44100, 32}, f64{3, 2, 44100, 64};
+    // 44,100 samples: more than one block of the scan.
+    QTest::newRow("float, numbers") << f32 << qint64(-1) << 0.0 << TWaveProblem::None;
+    QTest::newRow("float, NaN first") << f32 << qint64(0) << nan << TWaveProblem::NotANumber;
+    QTest::newRow("float, +inf after the first block")
+        << f32 << qint64(30000) << inf << TWaveProblem::NotANumber;
+    QTest::newRow("float, -inf last") << f32 << qint64(44099) << -inf << TWaveProblem::NotANumber;
+    QTest::newRow("double, NaN in the right channel")
+        << f64 << qint64(2 * 40000 + 1) << nan << TWaveProblem::NotANumber;
+    QTest::newRow("double, huge but a number") << f64 << qint64(7) << 1e300 << TWaveProblem::None;
+}
+
+void TestSound::samplesThatAreNotNumbers()
+{
+    QFETCH(TWaveLayout, layout);
+    QFETCH(qint64, at);
+    QFETCH(double, value);
+    QFETCH(TWaveProblem, problem);
+
+    QByteArray wav = ToneWave(layout, 440, 1.0);
+    if (at >= 0) {
+        char* p = wav.data() + 44 + at * (layout.Bits / 8);
+        if (layout.Bits == 32)
+            qToLittleEndian(float(value), p);
+        else
+            qToLittleEndian(value, p);
+    }
+    QCOMPARE(CheckWaveFile(WriteFile(u"flottant.wav"_s, wav)), problem);
+    // Refused as a cue as well: the warning sound, not silence.
+    const TSoundCue cue = ChooseSoundCue(1, FDir->filePath(u"flottant.wav"_s), TBuiltInSound::Beep);
+    QCOMPARE(cue.Problem, problem);
+}
+
+void TestSound::madeByOtherPrograms_data()
+{
+    QTest::addColumn<QString>("command"); // run by sh in the test's folder; writes f.wav
+    QTest::addColumn<TWaveProblem>("problem");
+    QTest::addColumn<quint16>("formatTag"); // of a compressed file
+
+    const QString sine = u"-f lavfi -i sine=f=440:d=1.5"_s;
+    auto ffmpeg = [&](const QString& options) -> QString {
+        return u"ffmpeg -v error -nostdin "_s + sine + u' ' + options;
+    };
+    auto sox = [](const QString& options) -> QString {
+        return u"sox -V1 -n "_s + options + u" f.wav synth 1.5 sine 440"_s;
+    };
+    const auto none = TWaveProblem::None;
+    // Played, and compared with sox's own reading of the file.
+    QTest::newRow("ffmpeg, 16-bit") << ffmpeg(u"f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg to a pipe") << ffmpeg(u"-f wav - | cat > f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg to a pipe, 24-bit stereo")
+        << ffmpeg(u"-ac 2 -c:a pcm_s24le -f wav - | cat > f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg, float 48 kHz")
+        << ffmpeg(u"-ar 48000 -c:a pcm_f32le f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg, double") << ffmpeg(u"-c:a pcm_f64le f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg, 8-bit stereo")
+        << ffmpeg(u"-ac 2 -c:a pcm_u8 f.wav"_s) << none << quint16(0);
+    QTest::newRow("ffmpeg, 32-bit") << ffmpeg(u"-c:a pcm_s32le f.wav"_s) << none << quint16(0);
+    QTest::newRow("sox, 16-bit 22.05 kHz") << sox(u"-r 22050 -b 16"_s) << none << quint16(0);
+    QTest::newRow("sox, 24-bit stereo 96 kHz")
+        << sox(u"-r 96000 -b 24 -c 2"_s) << none << quint16(0);
+    QTest::newRow("sox, 8-bit 8 kHz") << sox(u"-r 8000 -b 8"_s) << none << quint16(0);
+    QTest::newRow("sox to a pipe")
+        << u"sox -V1 -n -r 44100 -b 16 -t wav - synth 1.5 sine 440 | cat > f.wav"_s << none
+        << quint16(0);
+    // Refused, and why.
+    const auto compressed = TWaveProblem::Compressed;
+    QTest::newRow("ffmpeg, MS ADPCM")
+        << ffmpeg(u"-c:a adpcm_ms f.wav"_s) << compressed << quint16(0x0002);
+    QTest::newRow("ffmpeg, IMA ADPCM")
+        << ffmpeg(u"-c:a adpcm_ima_wav f.wav"_s) << compressed << quint16(0x0011);
+    QTest::newRow("ffmpeg, A-law")
+        << ffmpeg(u"-ar 8000 -c:a pcm_alaw f.wav"_s) << compressed << quint16(0x0006);
+    QTest::newRow("ffmpeg, mu-law")
+        << ffmpeg(u"-ar 8000 -c:a pcm_mulaw f.wav"_s) << compressed << quint16(0x0007);
+    QTest::newRow("ffmpeg, MP3") << ffmpeg(u"-c:a libmp3lame f.wav"_s) << compressed
+                                 << quint16(0x0055);
+    QTest::newRow("ffmpeg, GSM") << ffmpeg(u"-ar 8000 -c:a libgsm_ms f.wav"_s) << compressed
+                                 << quint16(0x0031);
+    QTest::newRow("sox, GSM") << sox(u"-r 8000 -e gsm-full-rate"_s) << compressed
+                              << quint16(0x0031);
+    QTest::newRow("sox, u-law") << sox(u"-r 8000 -e u-law"_s) << compressed << quint16(0x0007);
+    QTest::newRow("sox, 10 channels")
+        << sox(u"-r 8000 -b 16 -c 10"_s) << TWaveProblem::TooManyChannels << quint16(0);
+    QTest::newRow("sox, 500 Hz") << sox(u"-r 500 -b 16"_s) << TWaveProblem::RateOutOfRange
+                                 << quint16(0);
+    QTest::newRow("sox, no sound")
+        << u"sox -V1 -n -r 8000 -b 16 f.wav trim 0 0"_s << TWaveProblem::NoData << quint16(0);
+    QTest::newRow("ffmpeg, not a WAV: an MP3 file named .wav")
+        << ffmpeg(u"-f mp3 f.wav"_s) << TWaveProblem::NotRiffWave << quint16(0);
+}
+
+void TestSound::madeByOtherPrograms()
+{
+    QFETCH(QString, command);
+    QFETCH(TWaveProblem, problem);
+    QFETCH(quint16, formatTag);
+
+    QProcess maker;
+    maker.setWorkingDirectory(FDir->path());
+    maker.start(u"sh"_s, {u"-c"_s, command});
+    QVERIFY(maker.waitForFinished(60000));
+    QVERIFY2(maker.exitCode() == 0, maker.readAllStandardError().constData());
+    const QString path = FDir->filePath(u"f.wav"_s);
+    TWaveFormat format;
+    QCOMPARE(CheckWaveFile(path, &format), problem);
+    if (problem == TWaveProblem::Compressed) {
+        QCOMPARE(format.FormatTag == 0xFFFE ? format.SubFormatTag : format.FormatTag, formatTag);
+        QVERIFY(!CompressedFormatName(formatTag).isEmpty());
+    }
+    if (problem != TWaveProblem::None)
+        return;
+
+    // What the cue plays is what sox reads, to the last sample; sox rounds as it cuts samples
+    // down to 16 bits, as the cue does, and a sample may differ by one in the last bit.
+    auto file = std::make_unique<QFile>(path);
+    QVERIFY(file->open(QIODevice::ReadOnly));
+    TWaveProblem opened = TWaveProblem::Missing;
+    const auto stream = TCueStream::Open(std::move(file), 0, opened);
+    QVERIFY(stream);
+    QCOMPARE(stream->Wave().Frames(), qint64(1.5 * stream->Wave().SampleRate));
+    const QByteArray played = stream->readAll();
+    QProcess reader;
+    reader.start(u"sox"_s, {u"-V1"_s, u"-D"_s, path, u"-t"_s, u"raw"_s, u"-e"_s, u"signed"_s,
+                            u"-b"_s, u"16"_s, u"-"_s});
+    QVERIFY(reader.waitForFinished(60000));
+    const QByteArray read = reader.readAllStandardOutput();
+    QCOMPARE(played.size(), read.size());
+    int worst = 0;
+    for (qsizetype i = 0; i + 1 < read.size(); i += 2)
+        worst = std::max(worst, std::abs(qFromLittleEndian<qint16>(played.constData() + i) -
+                                         qFromLittleEndian<qint16>(read.constData() + i)));
+    QVERIFY2(worst <= 1, qPrintable(u"off by %1"_s.arg(worst)));
+}
+
 void TestSound::chosenCue_data()
 {
     QTest::addColumn<bool>("beep");
@@ -433,7 +635,7 @@ void TestSound::chosenCue_data()
         row("type 1, empty path") << 1 << QString() << warning << TWaveProblem::Missing;
         row("type 1, file gone") << 1 << u"gone.wav"_s << warning << TWaveProblem::Missing;
         row("type 1, not a WAV") << 1 << u"notes.txt"_s << warning << TWaveProblem::NotRiffWave;
-        row("type 1, compressed WAV") << 1 << u"mp3.wav"_s << warning << TWaveProblem::NotPcm;
+        row("type 1, compressed WAV") << 1 << u"mp3.wav"_s << warning << TWaveProblem::Compressed;
         row("type 1, a folder") << 1 << u"folder.wav"_s << warning << TWaveProblem::NotAFile;
         row("type 1, a named pipe, never opened")
             << 1 << u"pipe.wav"_s << warning << TWaveProblem::NotAFile;
@@ -504,8 +706,28 @@ void TestSound::converted_data()
                     QByteArray::fromHex("000000001000800000aa00389b71"),
                 QByteArray::fromHex("00563412"))
         << 1 << s16({0x1234});
-    QTest::newRow("3 channels: their mean, in mono")
-        << wave(Fmt(1, 3, 8000, 16), s16({300, 600, 900, -3, -3, -3})) << 1 << s16({600, -3});
+    // More channels: their stereo downmix, the centre and the surrounds at -3 dB on their
+    // sides, the low-frequency channel left out.
+    QTest::newRow("3.0: left, right, centre")
+        << wave(Fmt(1, 3, 8000, 16), s16({1000, 2000, 10000, 0, 0, -10000})) << 2
+        << s16({8071, 9071, -7071, -7071});
+    QTest::newRow("5.1, a voice in the centre at -3 dB on each side")
+        << wave(Fmt(1, 6, 48000, 16), s16({0, 0, 16384, 0, 0, 0})) << 2 << s16({11585, 11585});
+    QTest::newRow("5.1, the low-frequency channel left out, surrounds at -3 dB")
+        << wave(Fmt(1, 6, 48000, 16), s16({0, 0, 0, 30000, 10000, -10000})) << 2
+        << s16({7071, -7071});
+    QTest::newRow("7.1, side channels at -3 dB")
+        << wave(Fmt(1, 8, 48000, 16), s16({0, 0, 0, 0, 0, 0, 10000, 20000})) << 2
+        << s16({7071, 14142});
+    QTest::newRow("extensible, the header's places: front centre and low frequency")
+        << wave(Fmt(0xFFFE, 3, 48000, 16) + U16(22) + U16(16) + U32(0x1 | 0x4 | 0x8) + U16(1) +
+                    QByteArray::fromHex("000000001000800000aa00389b71"),
+                s16({10000, 10000, 30000}))
+        << 2 << s16({17071, 7071});
+    QTest::newRow("5.1, loud on every channel: rounded off under full scale, not clipped")
+        << wave(Fmt(1, 6, 48000, 16),
+                s16({16384, 16384, 16384, 0, 16384, 16384, 8192, 0, 8192, 0, 0, 0}))
+        << 2 << s16({32754, 32754, 13985, 5793});
     QTest::newRow("odd 8-bit data without pad byte")
         << Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", "\x80\x81\x7f"_ba, false)) << 1
         << s16({0, 256, -256});
@@ -577,16 +799,19 @@ void TestSound::hostileFileGivesTheWarning_data()
     const QByteArray samples(200, '\0');
     QTest::newRow("16-bit at 2 Hz")
         << Riff(Chunk("fmt ", Fmt(1, 1, 2, 16)) + Chunk("data", QByteArray(8000, '\0')))
-        << TWaveProblem::OutOfRange;
+        << TWaveProblem::RateOutOfRange;
     const QByteArray fast = Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8)) + Chunk("data", samples));
     QCOMPARE(fast.size(), 244);
-    QTest::newRow("244 bytes at 4,294,967,295 Hz") << fast << TWaveProblem::OutOfRange;
+    QTest::newRow("244 bytes at 4,294,967,295 Hz") << fast << TWaveProblem::RateOutOfRange;
     QTest::newRow("32,767 channels")
         << Riff(Chunk("fmt ", Fmt(1, 32767, 44100, 16)) + Chunk("data", samples))
-        << TWaveProblem::OutOfRange;
-    QTest::newRow("2 GiB of samples promised")
-        << Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8))) + "data" + U32(0x80000000) + samples
-        << TWaveProblem::Truncated;
+        << TWaveProblem::TooManyChannels;
+    QTest::newRow("2 GiB of samples promised at 4,294,967,295 Hz")
+        << Riff(Chunk("fmt ", Fmt(1, 1, 0xFFFFFFFF, 8))) + "data" + U32(0x80000000) + samples
+        << TWaveProblem::RateOutOfRange;
+    QTest::newRow("2 GiB of 9 channels promised")
+        << Riff(Chunk("fmt ", Fmt(1, 9, 8000, 8))) + "data" + U32(0x80000000) + samples
+        << TWaveProblem::TooManyChannels;
 }
 
 void TestSound::hostileFileGivesTheWarning()

@@ -7,10 +7,15 @@
 #include "uSoundPlayer.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QtEndian>
+#include <cmath>
 #include <functional>
+#include <numbers>
 
 using namespace Qt::StringLiterals;
 
@@ -83,6 +88,9 @@ private slots:
     void longCueGoesOnAfterAStall();
     void everyLayoutPlayedWhole_data();
     void everyLayoutPlayedWhole();
+    void cuesInARowRecordedWhole();
+    void streamedFilePlayedWhole();
+    void voiceInTheCentreAtTheUsualLevel();
     void unplayableFileGivesTheWarning_data();
     void unplayableFileGivesTheWarning();
 
@@ -244,6 +252,80 @@ void TestSoundE2E::everyLayoutPlayedWhole()
     QVERIFY2(h.LoudFor > 0.46 && h.LoudFor < 0.54, qPrintable(what));
     QVERIFY2(h.LastSound - h.Onset > 0.47 && h.LastSound - h.Onset < 0.56, qPrintable(what));
     QVERIFY2(ToneShare(samples, h.Onset + 0.05, h.Onset + 0.45, 440) > 0.8, qPrintable(what));
+}
+
+void TestSoundE2E::cuesInARowRecordedWhole()
+{
+    // Each cue is a new stream on the test sound server, here while another program plays
+    // (silence, with the usual large buffer): the null sink must not rewind over the start of
+    // the new stream, or the recording (not the sound card) loses up to 0.35 s of every cue.
+    QProcess other;
+    other.start(u"pacat"_s, {u"--raw"_s, u"--format=s16le"_s, u"--rate=44100"_s, u"--channels=1"_s,
+                             u"/dev/zero"_s});
+    QVERIFY(other.waitForStarted());
+    const auto stopOther = qScopeGuard([&other] {
+        other.kill();
+        other.waitForFinished();
+    });
+    QTest::qWait(500);
+    constexpr int Cues = 5;
+    constexpr double Seconds = 0.4;
+    const QString path =
+        WriteFile(FDir->filePath(u"court.wav"_s), ToneWave({1, 1, 44100, 16}, 660, Seconds));
+    TCueRecorder recorder;
+    QVERIFY(recorder.Start(0));
+    for (int i = 0; i < Cues; ++i) {
+        PlayBeepSound(1, path);
+        QTest::qWait(900);
+    }
+    QTest::qWait(600);
+    const std::vector<double> samples = recorder.Stop();
+    const std::vector<double> onsets = FindOnsets(samples);
+    const std::vector<double> levels = Levels(samples);
+    QString heard;
+    for (const double onset : onsets) {
+        // 10 ms windows at a third of the tone's level or more, in the 0.6 s after its onset.
+        int loud = 0;
+        for (auto i = std::size_t(onset * 100); i < std::size_t((onset + 0.6) * 100); ++i)
+            loud += i < levels.size() && levels[i] > 0.5 / std::numbers::sqrt2 / 3;
+        heard += u"%1 s: %2 s; "_s.arg(onset, 0, 'f', 2).arg(loud / 100.0);
+        QVERIFY2(loud >= 37 && loud <= 42, qPrintable(heard));
+    }
+    QVERIFY2(onsets.size() == Cues, qPrintable(heard));
+}
+
+void TestSoundE2E::streamedFilePlayedWhole()
+{
+    // Written to a pipe, as ffmpeg and sox do: no sizes in the header.
+    QByteArray wav = ToneWave({1, 1, 44100, 16}, 440, 0.5);
+    qToLittleEndian(quint32(0xFFFFFFFF), wav.data() + 4);
+    qToLittleEndian(quint32(0xFFFFFFFF), wav.data() + 40);
+    const QString path = WriteFile(FDir->filePath(u"flux.wav"_s), wav);
+    const auto samples = Record([&path] { PlayBeepSound(1, path); }, 1500);
+    const THeard h = Hear(samples);
+    QVERIFY2(h.Onset >= 0, "nothing heard");
+    QVERIFY2(h.LoudFor > 0.46 && h.LoudFor < 0.54, qPrintable(Describe(h)));
+    QVERIFY2(ToneShare(samples, h.Onset + 0.05, h.Onset + 0.45, 440) > 0.8,
+             qPrintable(Describe(h)));
+}
+
+void TestSoundE2E::voiceInTheCentreAtTheUsualLevel()
+{
+    // A 5.1 file with its voice in the centre: heard on each side at -3 dB, as the stereo
+    // downmix has it, against the same voice in a mono file.
+    const QByteArray mono = ToneWave({1, 1, 48000, 16}, 440, 0.5, 0.5);
+    const QString monoPath = WriteFile(FDir->filePath(u"mono.wav"_s), mono);
+    QByteArray surround = ToneWave({1, 6, 48000, 16}, 440, 0.5, 0.5);
+    for (qsizetype at = 44; at + 12 <= surround.size(); at += 12)
+        for (const int channel : {0, 1, 3, 4, 5}) // all but the centre silent
+            qToLittleEndian(qint16(0), surround.data() + at + 2 * channel);
+    const QString surroundPath = WriteFile(FDir->filePath(u"centre.wav"_s), surround);
+    const THeard single = Hear(Record([&] { PlayBeepSound(1, monoPath); }, 1200));
+    const THeard centre = Hear(Record([&] { PlayBeepSound(1, surroundPath); }, 1200));
+    QVERIFY2(single.Onset >= 0 && centre.Onset >= 0, "nothing heard");
+    // The recording is mono, the mean of both sides.
+    const double db = 20 * std::log10(centre.Peak / single.Peak);
+    QVERIFY2(std::abs(db + 3) < 0.5, qPrintable(u"%1 dB; "_s.arg(db) + Describe(centre)));
 }
 
 void TestSoundE2E::unplayableFileGivesTheWarning_data()

@@ -50,14 +50,17 @@ public:
     TCueRecorder(const TCueRecorder&) = delete;
     TCueRecorder& operator=(const TCueRecorder&) = delete;
 
-    // Starts parec and returns once the monitor streams; false when it does not.
-    bool Start()
+    // Starts parec and returns once the monitor streams; false when it does not. A low latency
+    // places the samples on the clock closely, and keeps the sink from rendering far ahead;
+    // latencyMs 0 records with the server's default, as a desktop's recorder does.
+    bool Start(int latencyMs = 20)
     {
-        FProcess.start(QStringLiteral("parec"),
-                       {QStringLiteral("--latency-msec=20"), QStringLiteral("-d"),
-                        QStringLiteral("test.monitor"), QStringLiteral("--raw"),
-                        QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
-                        QStringLiteral("--channels=1")});
+        QStringList arguments{QStringLiteral("-d"),           QStringLiteral("test.monitor"),
+                              QStringLiteral("--raw"),        QStringLiteral("--format=s16le"),
+                              QStringLiteral("--rate=44100"), QStringLiteral("--channels=1")};
+        if (latencyMs > 0)
+            arguments.prepend(QStringLiteral("--latency-msec=%1").arg(latencyMs));
+        FProcess.start(QStringLiteral("parec"), arguments);
         if (!FProcess.waitForStarted(5000))
             return false;
         const double until = SteadySeconds() + 5;

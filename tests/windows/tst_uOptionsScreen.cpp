@@ -14,11 +14,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -281,19 +284,43 @@ void TestOptionsScreen::unplayableFileIsSaid_data()
 {
     QTest::addColumn<bool>("byLabel");     // chosen by clicking the path, not with the list
     QTest::addColumn<QByteArray>("bytes"); // of the file chosen
-    QTest::addColumn<QString>("said");     // the start of the warning, empty for none
+    QTest::addColumn<QString>("why");      // the reason the warning gives, empty for none
 
-    const QString cannotPlay = u"Impossible de jouer le fichier"_s;
+    // A good file with a field of its header changed.
+    auto with = [](int offset, quint32 value, int bytes = 4,
+                   QByteArray wav = ToneWave({1, 1, 8000, 16}, 440, 0.05)) {
+        for (int i = 0; i < bytes; ++i)
+            wav[offset + i] = char((value >> (8 * i)) & 0xFF);
+        return wav;
+    };
+    QByteArray notNumbers = ToneWave({3, 1, 44100, 32}, 440, 0.05);
+    qToLittleEndian(std::numeric_limits<float>::quiet_NaN(), notNumbers.data() + 44 + 40);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QString rates =
+        u"n'est pas entre %1 et %2 Hz."_s.arg(french.toString(1000), french.toString(384000));
     for (const bool byLabel : {false, true}) {
         auto row = [&](const char* name) -> QTestData& {
             return QTest::addRow("%s, %s", byLabel ? "path clicked" : "list", name) << byLabel;
         };
         row("24-bit stereo plays") << ToneWave({1, 2, 96000, 24}, 440, 0.05) << QString();
         row("float plays") << ToneWave({3, 1, 44100, 32}, 440, 0.05) << QString();
-        row("not a WAV") << "Ceci n'est pas un son."_ba << cannotPlay;
-        row("16-bit at 2 Hz") << WithRate(2) << cannotPlay;
-        row("4,294,967,295 Hz") << WithRate(0xFFFFFFFF) << cannotPlay;
-        row("cut short") << ToneWave({1, 1, 8000, 16}, 440, 0.05).left(300) << cannotPlay;
+        row("sizes left unknown, as a program writing to a pipe does, plays")
+            << with(40, 0xFFFFFFFF, 4, with(4, 0xFFFFFFFF)) << QString();
+        row("not a WAV") << "Ceci n'est pas un son."_ba << u"Ce n'est pas un fichier WAV."_s;
+        row("MP3 inside") << with(20, 0x55, 2) << u"Le son y est compressé au format MP3."_s;
+        row("A-law inside") << with(20, 6, 2) << u"Le son y est compressé au format A-law."_s;
+        row("16-bit at 2 Hz") << WithRate(2) << u"Sa fréquence d'échantillonnage, 2 Hz, "_s + rates;
+        row("4,294,967,295 Hz") << WithRate(0xFFFFFFFF)
+                                << u"Sa fréquence d'échantillonnage, "_s +
+                                       french.toString(0xFFFFFFFFu) + u" Hz, "_s + rates;
+        row("10 channels") << with(32, 20, 2, with(22, 10, 2))
+                           << u"Il a 10 canaux; Vardule en joue 8 au plus."_s;
+        row("no sound") << ToneWave({1, 1, 8000, 16}, 440, 0.05).left(44)
+                        << u"Il ne contient aucun son."_s;
+        row("floats that are not numbers")
+            << notNumbers << u"Ses échantillons ne sont pas des nombres: le fichier est abîmé."_s;
+        row("cut short in its header") << ToneWave({1, 1, 8000, 16}, 440, 0.05).left(30)
+                                       << u"Le fichier est abîmé ou incomplet."_s;
     }
 }
 
@@ -301,7 +328,7 @@ void TestOptionsScreen::unplayableFileIsSaid()
 {
     QFETCH(bool, byLabel);
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, said);
+    QFETCH(QString, why);
 
     const QString good = MakeSoundFile(FFiles, u"bon.wav"_s);
     const QString chosen = MakeSoundFile(FFiles, u"choisi.wav"_s, bytes);
@@ -327,7 +354,7 @@ void TestOptionsScreen::unplayableFileIsSaid()
     QCOMPARE(picker.Seen(), 1);
     QCOMPARE(Config->IntermediateBeepPath, chosen);
 
-    if (said.isEmpty()) {
+    if (why.isEmpty()) {
         QCOMPARE(watch.Seen(), 0);
         QCOMPARE(Config->TypeBeepSound, 1);
         QVERIFY(label->isVisible());
@@ -336,7 +363,8 @@ void TestOptionsScreen::unplayableFileIsSaid()
     // Said as a missing file is, and back to the built-in sound.
     QCOMPARE(watch.Seen(), 1);
     QCOMPARE(seen.title, u"Avertissement"_s);
-    QCOMPARE(seen.text, said + u" \""_s + chosen + u"\"."_s);
+    QCOMPARE(seen.text, u"Impossible de jouer le fichier \""_s + chosen + u"\". "_s + why +
+                            u"\nChoisissez un fichier WAV non compressé (PCM)."_s);
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(Config->TypeBeepSound, 0);
     QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentText(), u"Son interne"_s);
@@ -364,7 +392,9 @@ void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
     QTest::mouseClick(play, Qt::LeftButton);
     QCOMPARE(watch.Seen(), 1);
     QCOMPARE(seen.title, u"Avertissement"_s);
-    QCOMPARE(seen.text, u"Impossible de jouer le fichier \""_s + chosen + u"\"."_s);
+    QVERIFY2(seen.text.startsWith(u"Impossible de jouer le fichier \""_s + chosen +
+                                  u"\". Sa fréquence d'échantillonnage, 2 Hz,"_s),
+             qPrintable(seen.text));
     // Then deleted.
     QVERIFY(QFile::remove(chosen));
     QTest::mouseClick(play, Qt::LeftButton);
