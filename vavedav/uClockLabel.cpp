@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTextDocument>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,8 +18,6 @@ constexpr qreal PositionSteps = 64; // Qt lays text out in 1/64 of a pixel
 // The smoothed edge of a glyph may touch the pixel beside its outline, and the outline drawn may
 // differ from the hinted box by part of a pixel: a cell keeps one more pixel on either side.
 constexpr int EdgePixels = 1;
-// Wider than any label: the clock's line is never broken.
-constexpr qreal UnboundedLineWidth = 1e6;
 
 // Characters that are drawn one glyph each, side by side: printable ASCII but letters, which a
 // font may join into one glyph (fi, fl).
@@ -55,35 +53,51 @@ bool TClockLabel::CellsApply(const QString& text, qreal pixelRatio) const
            (textInteractionFlags() & editing) == 0;
 }
 
-bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio,
-                             std::vector<TCellKey>& cells) const
+const TClockLabel::TGlyph& TClockLabel::Glyph(QChar character)
+{
+    TGlyph& glyph = FGlyphs[character.unicode()];
+    if (!glyph.Known) {
+        const QFontMetricsF metrics(font(), this);
+        glyph = {true, metrics.horizontalAdvance(character), metrics.boundingRect(character)};
+    }
+    return glyph;
+}
+
+qreal TClockLabel::Kerning(QChar first, QChar second)
+{
+    const quint32 pair = (quint32(first.unicode()) << 16) | second.unicode();
+    const auto known = FKerning.constFind(pair);
+    if (known != FKerning.cend())
+        return *known;
+    // What the pair takes beyond its two advances: the adjustment Qt's shaping makes to the first.
+    const QFontMetricsF metrics(font(), this);
+    const qreal kerning = metrics.horizontalAdvance(QString(first) + second) -
+                          Glyph(first).Advance - Glyph(second).Advance;
+    FKerning.insert(pair, kerning);
+    return kerning;
+}
+
+bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<TCellKey>& cells)
 {
     const auto count = size_t(text.size());
     if (count == 0 || !std::all_of(text.cbegin(), text.cend(), DrawnAlone))
         return false;
 
-    // Where QLabel draws each character: its line laid out from the left of the contents, with
-    // the font's kerning ("11" is closer than two advances in Times).
-    QTextLayout layout(text, font(), this);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid())
-        return false;
-    line.setLineWidth(UnboundedLineWidth);
-    layout.endLayout();
-
-    const QFontMetricsF metrics(font(), this);
-    const qreal start = contentsRect().left();
+    // Where QLabel draws each character: one after the other from the left of the contents,
+    // each moved by the font's kerning with the one before ("11" is closer than two advances in
+    // Times), as Qt's layout places them.
     std::vector<qreal> origins(count);
     std::vector<QRectF> inks(count); // in device pixels
+    qreal origin = contentsRect().left();
     for (size_t i = 0; i < count; ++i) {
-        origins[i] = (start + line.cursorToX(int(i))) * pixelRatio;
-        const QRectF ink = metrics.boundingRect(text[qsizetype(i)]);
-        inks[i] = QRectF(origins[i] + ink.left() * pixelRatio, 0, ink.width() * pixelRatio, 1);
+        const QChar character = text[qsizetype(i)];
+        if (i > 0)
+            origin += Kerning(text[qsizetype(i - 1)], character);
+        const TGlyph& glyph = Glyph(character);
+        origins[i] = origin * pixelRatio;
+        inks[i] = QRectF(origins[i] + glyph.Ink.left() * pixelRatio, 0,
+                         glyph.Ink.width() * pixelRatio, 1);
+        origin += glyph.Advance;
     }
 
     // The cells cover the label from side to side and part where the next character starts,
@@ -177,30 +191,53 @@ void TClockLabel::paintEvent(QPaintEvent* event)
 {
     const qreal ratio = devicePixelRatio();
     const QString shown = text();
-    const QColor background = palette().color(backgroundRole());
-    std::vector<TCellKey> cells;
-    if (!CellsApply(shown, ratio) || !PlaceCells(shown, ratio, cells)) {
-        {
-            QPainter painter(this);
-            painter.fillRect(rect(), background);
+    if (CellsApply(shown, ratio)) {
+        const TLook look{font(),      palette(),   size(),           ratio,
+                         isEnabled(), alignment(), contentsMargins()};
+        if (!(look == FLook)) {
+            FLook = look;
+            FCells.clear();
+            FGlyphs = {};
+            FKerning.clear();
+            FLine = QImage(QSize(qRound(width() * ratio), qRound(height() * ratio)),
+                           QImage::Format_RGB32);
+            FLine.setDevicePixelRatio(ratio);
+            FLineCells.clear();
         }
-        QLabel::paintEvent(event);
-        return;
+        if (PlaceCells(shown, ratio, FPlaced)) {
+            if (FCells.isEmpty())
+                KeepDigitCells(shown, ratio);
+            if (std::any_of(FPlaced.cbegin(), FPlaced.cend(),
+                            [this](const TCellKey& cell) { return !FCells.contains(cell); }))
+                KeepCells(shown, ratio, FPlaced);
+            ComposeLine();
+            // The line covers the label from side to side: one copy paints it.
+            QPainter painter(this);
+            painter.drawImage(QPointF(0, 0), FLine);
+            return;
+        }
     }
-
-    const TLook look{font(), palette(), size(), ratio, isEnabled(), alignment(), contentsMargins()};
-    if (!(look == FLook)) {
-        FCells.clear();
-        FLook = look;
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(backgroundRole()));
     }
-    if (FCells.isEmpty())
-        KeepDigitCells(shown, ratio);
-    if (std::any_of(cells.cbegin(), cells.cend(),
-                    [this](const TCellKey& cell) { return !FCells.contains(cell); }))
-        KeepCells(shown, ratio, cells);
+    QLabel::paintEvent(event);
+}
 
-    // The cells cover the label from side to side: copies, and nothing else, paint it.
-    QPainter painter(this);
-    for (const TCellKey& cell : cells)
-        painter.drawImage(QPointF(cell.Left / ratio, 0), *FCells.constFind(cell));
+void TClockLabel::ComposeLine()
+{
+    // Only the cells that differ from those the line holds are copied into it.
+    uchar* const line = FLine.bits();
+    const qsizetype lineBytes = FLine.bytesPerLine();
+    for (size_t i = 0; i < FPlaced.size(); ++i) {
+        const TCellKey& cell = FPlaced[i];
+        if (i < FLineCells.size() && FLineCells[i] == cell)
+            continue;
+        const QImage& picture = *FCells.constFind(cell);
+        const auto bytes = size_t(cell.Right - cell.Left) * sizeof(QRgb);
+        for (int y = 0; y < FLine.height(); ++y)
+            std::memcpy(line + y * lineBytes + qsizetype(cell.Left) * qsizetype(sizeof(QRgb)),
+                        picture.constScanLine(y), bytes);
+    }
+    FLineCells = FPlaced;
 }

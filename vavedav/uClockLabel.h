@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -58,17 +59,35 @@ private:
         bool operator==(const TLook&) const = default;
     };
 
+    // A character's advance and ink box, as the font gives them.
+    struct TGlyph
+    {
+        bool Known = false;
+        qreal Advance = 0;
+        QRectF Ink;
+    };
+
     // True when the label's settings let cells show its text exactly.
     bool CellsApply(const QString& text, qreal pixelRatio) const;
     // The cells of the text, left to right across the whole label; false when the text is not
     // one that cells can show.
-    bool PlaceCells(const QString& text, qreal pixelRatio, std::vector<TCellKey>& cells) const;
+    bool PlaceCells(const QString& text, qreal pixelRatio, std::vector<TCellKey>& cells);
+    const TGlyph& Glyph(QChar character); // of a printable ASCII character
+    qreal Kerning(QChar first, QChar second);
+    // Brings the line's picture to the cells placed.
+    void ComposeLine();
     // Draws the text as a plain label and keeps the cells it did not have yet.
     void KeepCells(const QString& text, qreal pixelRatio, const std::vector<TCellKey>& cells);
     // Keeps, for each place of the text that holds a digit, the cells of all ten digits there.
     void KeepDigitCells(const QString& text, qreal pixelRatio);
 
+    // All kept for FLook.
     TLook FLook;
     QHash<TCellKey, QImage> FCells;
+    std::array<TGlyph, 128> FGlyphs{};
+    QHash<quint32, qreal> FKerning; // by pair of characters
+    std::vector<TCellKey> FPlaced;  // the cells of the text being painted
+    QImage FLine;                   // the whole label, composed of the cells of FLineCells
+    std::vector<TCellKey> FLineCells;
     std::unique_ptr<QLabel> FPlain; // draws the cells, never shown
 };
