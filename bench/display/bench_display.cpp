@@ -191,7 +191,7 @@ std::map<QString, TThreadUsage> ThreadUsages()
 }
 
 // The figures of this benchmark before the work on the running clocks' CPU (d4b526b), on the
-// development machine (Xvfb with openbox, 2 cores shared with other builds), median of three;
+// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs;
 // the code the benchmark drives did not change since.
 struct TReference
 {

@@ -17,8 +17,8 @@ namespace {
 // The clock as it was before its label kept the pictures of its characters (d4b526b: each tenth
 // filled the outlines of ten 84-pixel glyphs), measured by this benchmark on the development
 // machine (Xvfb 1280 x 1024 with openbox, 2 cores shared with other builds), median of three.
-constexpr double CpuBefore = 1.33;   // % of a core
-constexpr double WakesBefore = 32.0; // per second
+constexpr double CpuBefore = 1.21;   // % of a core
+constexpr double WakesBefore = 30.6; // per second
 
 // The CPU time and the wake-ups of every thread of a running process so far: the time on a CPU
 // to the nanosecond (schedstat), and the voluntary context switches, each of which ends in a
