@@ -6,7 +6,8 @@
 //
 // bench_display --cpu [SECONDS [WIDTH HEIGHT]]: shows a full-width display for a WIDTH x HEIGHT
 // screen (3840 x 2160 by default) driven by the real tick engine for SECONDS (60 by default)
-// after 2 s of start-up, and prints the CPU time the whole process used, as a share of a core.
+// after 2 s of start-up, and prints the CPU time the whole process used, as a share of a core,
+// and its wake-ups per second, thread by thread, beside the figures measured before (reference).
 //
 // bench_display --moves [MOVES]: at each width, moves the total of a count-down paused at 10
 // minutes run by a minute, MOVES times (600 by default), as the engine posts a move (the new
@@ -21,6 +22,8 @@
 #include "uWatchChrono.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -28,7 +31,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 #ifdef BENCH_HAVE_XCB
@@ -158,6 +163,49 @@ void RunFor(std::chrono::milliseconds span)
     loop.exec();
 }
 
+// One thread's CPU time to the nanosecond (schedstat) and its voluntary context switches, each
+// of which ends in a wake-up.
+struct TThreadUsage
+{
+    QString Name;
+    double CpuSeconds = 0;
+    qint64 Wakes = 0;
+};
+
+// Every thread of this process by its id.
+std::map<QString, TThreadUsage> ThreadUsages()
+{
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    std::map<QString, TThreadUsage> usages;
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + tid + QStringLiteral("/schedstat"));
+        QFile status(tasks + tid + QStringLiteral("/status"));
+        QFile comm(tasks + tid + QStringLiteral("/comm"));
+        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
+            !comm.open(QIODevice::ReadOnly))
+            continue;
+        TThreadUsage& usage = usages[tid];
+        usage.Name = QString::fromUtf8(comm.readAll().trimmed());
+        usage.CpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                usage.Wakes = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return usages;
+}
+
+// The figures of this benchmark before the work on the running clocks' CPU (d4b526b), on the
+// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs;
+// the code the benchmark drives did not change since.
+struct TReference
+{
+    int Width;
+    double Share; // % of a core
+    double Wakes; // per second
+};
+constexpr std::array<TReference, 2> References{{{1024, 0.160, 8.3}, {3840, 0.220, 8.0}}};
+
 int MeasureCpu(double seconds, int screenWidth, int screenHeight)
 {
     const TScreenSize size = FullWidthSize(screenWidth, screenHeight);
@@ -165,15 +213,45 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
     TWatchChrono watch(nullptr, size, run);
     QObject bar; // the run bar's messages (none for this run) go nowhere
     ShowAndSettle(watch);
+    // The engine's three threads are those that appear with it.
+    const std::map<QString, TThreadUsage> withoutEngine = ThreadUsages();
     TMainThread engine(&bar, &watch, run);
     engine.Resume();
 
     RunFor(std::chrono::milliseconds(2000));
     const double start = CpuSeconds();
+    const std::map<QString, TThreadUsage> first = ThreadUsages();
     const auto wallStart = TClock::now();
     RunFor(std::chrono::milliseconds(qint64(seconds * 1000)));
+    const std::map<QString, TThreadUsage> last = ThreadUsages();
     const double used = CpuSeconds() - start;
     const double wall = std::chrono::duration<double>(TClock::now() - wallStart).count();
+
+    struct TGroup
+    {
+        const char* Label;
+        double CpuSeconds = 0;
+        qint64 Wakes = 0;
+    };
+    std::array<TGroup, 5> groups{{{"whole process"},
+                                  {"  user-interface thread"},
+                                  {"  tick engine (3 threads)"},
+                                  {"  X event reader"},
+                                  {"  other threads"}}};
+    const QString self = QString::number(getpid());
+    for (const auto& [tid, end] : last) {
+        const auto begin = first.find(tid);
+        const double cpu = end.CpuSeconds - (begin != first.end() ? begin->second.CpuSeconds : 0);
+        const qint64 wakes = end.Wakes - (begin != first.end() ? begin->second.Wakes : 0);
+        TGroup& group = tid == self                       ? groups[1]
+                        : !withoutEngine.contains(tid)    ? groups[2]
+                        : end.Name == u"QXcbEventQueue"_s ? groups[3]
+                                                          : groups[4];
+        for (TGroup* sum : {&groups[0], &group}) {
+            sum->CpuSeconds += cpu;
+            sum->Wakes += wakes;
+        }
+    }
 
     std::printf("platform %s, display %d x %d (unit %d) for a %d x %d screen, driven by the "
                 "engine\n",
@@ -181,6 +259,15 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
                 size.DigitUnit, screenWidth, screenHeight);
     std::printf("running %.1f s: %.3f s CPU, %.3f %% of a core (%.2f ms per second)\n", wall, used,
                 used * 100.0 / wall, used * 1000.0 / wall);
+    std::printf("%-30s %12s %16s\n", "", "% of a core", "wake-ups per s");
+    for (const TGroup& group : groups)
+        std::printf("%-30s %12.3f %16.1f\n", group.Label, group.CpuSeconds * 100.0 / wall,
+                    double(group.Wakes) / wall);
+    for (const TReference& reference : References) {
+        if (reference.Width == size.Width)
+            std::printf("%-30s %12.3f %16.1f\n", "before (d4b526b, reference)", reference.Share,
+                        reference.Wakes);
+    }
     return 0;
 }
 

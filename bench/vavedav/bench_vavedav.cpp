@@ -1,7 +1,9 @@
 // bench_vavedav [SECONDS [PROGRAM]]: starts vavedav (on $DISPLAY, or offscreen without one), lets
-// it run SECONDS (30 by default) after a start-up of 2 s, and prints the CPU time it used per
-// minute of running and its largest resident memory.
+// it run SECONDS (30 by default, so a top every 20 s is in) after a start-up of 2 s, and prints
+// the CPU time it used as a share of a core, its wake-ups per second and its largest resident
+// memory, with the figures of the clock before its label drew from kept pictures beside them.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -11,6 +13,43 @@
 #include <unistd.h>
 
 namespace {
+
+// The clock as it was before its label kept the pictures of its characters (d4b526b: each tenth
+// filled the outlines of ten 84-pixel glyphs), measured by this benchmark on the development
+// machine (Xvfb 1280 x 1024 with openbox, 2 cores shared with other builds), median of three.
+constexpr double CpuBefore = 1.21;   // % of a core
+constexpr double WakesBefore = 30.6; // per second
+
+// The CPU time and the wake-ups of every thread of a running process so far: the time on a CPU
+// to the nanosecond (schedstat), and the voluntary context switches, each of which ends in a
+// wake-up. The threads that have ended are no longer counted.
+struct TThreadUsage
+{
+    double CpuSeconds = 0;
+    qint64 Wakes = 0;
+};
+
+std::optional<TThreadUsage> ThreadUsage(qint64 pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    TThreadUsage usage;
+    bool any = false;
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
+        QFile status(tasks + u'/' + tid + QStringLiteral("/status"));
+        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+            continue;
+        usage.CpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                usage.Wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        any = true;
+    }
+    if (!any)
+        return std::nullopt;
+    return usage;
+}
 
 // User plus system CPU time of a running process, in seconds.
 std::optional<double> CpuSeconds(qint64 pid)
@@ -67,11 +106,13 @@ int main(int argc, char* argv[])
 
     QThread::msleep(2000);
     const std::optional<double> startUp = CpuSeconds(pid);
+    const std::optional<TThreadUsage> before = ThreadUsage(pid);
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
+    const std::optional<TThreadUsage> after = ThreadUsage(pid);
     const std::optional<double> end = CpuSeconds(pid);
     const std::optional<qint64> peakKb = StatusKb(pid, "VmHWM");
     const std::optional<qint64> residentKb = StatusKb(pid, "VmRSS");
-    if (!startUp || !end || !peakKb || !residentKb) {
+    if (!startUp || !before || !after || !end || !peakKb || !residentKb) {
         std::fprintf(stderr, "vavedav ended before the measure was over\n");
         return 1;
     }
@@ -87,10 +128,15 @@ int main(int argc, char* argv[])
     std::printf("vavedav: %s, %s display\n", qPrintable(program),
                 environment.contains(QStringLiteral("QT_QPA_PLATFORM")) ? "offscreen" : "X11");
     std::printf("start-up (first 2 s): %.3f s CPU\n", *startUp);
-    std::printf(
-        "running %.1f s: %.3f s CPU, %.3f s CPU per minute of running (%.2f %% of a core)\n",
-        seconds, *end - *startUp, (*end - *startUp) * 60.0 / seconds,
-        (*end - *startUp) * 100.0 / seconds);
+    const double cpu = after->CpuSeconds - before->CpuSeconds;
+    const double share = cpu * 100.0 / seconds;
+    const double wakes = double(after->Wakes - before->Wakes) / seconds;
+    std::printf("running %.1f s: %.3f s CPU (%.3f s by the process's tick count), %.3f s CPU per "
+                "minute of running\n",
+                seconds, cpu, *end - *startUp, cpu * 60.0 / seconds);
+    std::printf("%-28s %12s %16s\n", "", "% of a core", "wake-ups per s");
+    std::printf("%-28s %12.2f %16.1f\n", "now", share, wakes);
+    std::printf("%-28s %12.2f %16.1f\n", "before (d4b526b, reference)", CpuBefore, WakesBefore);
     std::printf("memory: %.1f MB resident at the end, %.1f MB at most (VmHWM), max RSS %.1f MB\n",
                 double(*residentKb) / 1024.0, double(*peakKb) / 1024.0,
                 double(children.ru_maxrss) / 1024.0);
