@@ -2,6 +2,7 @@
 #include "UMain.h"
 #include "uConfig.h"
 #include "uProgramName.h"
+#include "uSettingsFile.h"
 #include "uSingleInstance.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -72,6 +74,11 @@ int main(int argc, char** argv)
     PreloadSoundCues();
     shown = mainForm.get();
     mainForm->show();
+    // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
+    // the terminal, for a start from one).
+    if (const auto& notKept = Config->SettingsNotKept())
+        qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
+    QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
     const int status = TVarduleApp::exec();
     mainForm.reset();
     return status;
