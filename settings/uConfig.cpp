@@ -25,21 +25,21 @@ void TConfig::Initialise()
     SetBeta(false);
     // Values edited by hand beyond what the windows offer are brought into range, so that
     // what is shown is what runs.
-    TotalTime->SetSeconds(SecondsInRange(TotalTime->Seconds()));
+    TotalTime->SetSeconds(SecondsInRange(TotalTime->Seconds(), MinTotalSeconds));
     InterBeepTime->SetSeconds(SecondsInRange(InterBeepTime->Seconds()));
     TypeInc = ChoiceInRange(TypeInc);
     TypeFinalSound = ChoiceInRange(TypeFinalSound);
     TypeBeepSound = ChoiceInRange(TypeBeepSound);
-    UserScreenSize = ScreenSizeInRange(UserScreenSize);
+    UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
 
-quint32 TConfig::SecondsInRange(quint32 stored)
+quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)
 {
     // The stored integer is signed: a negative one is below the range, not beyond it.
     const qint32 seconds = static_cast<qint32>(stored);
-    return quint32(std::clamp<qint32>(seconds, 0, qint32(MaxSeconds)));
+    return quint32(std::clamp<qint32>(seconds, qint32(least), qint32(MaxSeconds)));
 }
 
 qint32 TConfig::ChoiceInRange(qint32 stored)
@@ -48,9 +48,9 @@ qint32 TConfig::ChoiceInRange(qint32 stored)
     return stored == 0 ? 0 : 1;
 }
 
-quint8 TConfig::ScreenSizeInRange(quint8 stored)
+quint8 TConfig::ScreenSizeInRange(qint32 stored)
 {
-    return stored == FullWidthScreenSize ? stored : quint8(ScreenSizeRow(stored));
+    return quint8(stored == FullWidthScreenSize ? stored : ScreenSizeRow(stored));
 }
 
 qint32 TConfig::ScreenWidth() const
@@ -85,7 +85,7 @@ void TConfig::DefineFields()
         MakeFieldDescRec(u"TypeBeepSound"_s, fdInteger, &TypeBeepSound, 0, 0),
         MakeFieldDescRec(u"IntermediateBeepPath"_s, fdString, &IntermediateBeepPath, 0, QString()),
         MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0, 0),
-        MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &UserScreenSize, 0, int(defaultSize)),
+        MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &FStoredScreenSize, 0, int(defaultSize)),
         MakeFieldDescRec(u"DisplayScreen"_s, fdString, &DisplayScreen, 0, QString()),
     };
     AddFields(fields);
@@ -136,6 +136,12 @@ void TConfig::SelectSoundFile(TSoundKind kind)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     target = dialog.selectedFiles().constFirst();
+}
+
+void TConfig::SaveConfig()
+{
+    FStoredScreenSize = UserScreenSize;
+    TConfigAbstract::SaveConfig();
 }
 
 void TConfig::FreeConfig()

@@ -46,14 +46,18 @@ public:
     // start-up (the display itself takes its own screen's).
     qint32 ScreenWidth() const;
 
+    void SaveConfig() override;
     void FreeConfig() override;
 
     // The longest duration the windows offer: 24 h 59 min 59 s.
     static constexpr quint32 MaxSeconds = 24 * 3600 + 59 * 60 + 59;
-    // A stored duration brought into 0..MaxSeconds (a negative one to 0).
-    static quint32 SecondsInRange(quint32 stored);
-    // A stored screen size: a size offered, or the 800-pixel one.
-    static quint8 ScreenSizeInRange(quint8 stored);
+    // The shortest run: a total of 0 would be no run at all, and would end counting down but
+    // never counting up.
+    static constexpr quint32 MinTotalSeconds = 1;
+    // A stored duration brought into least..MaxSeconds (a negative one to least).
+    static quint32 SecondsInRange(quint32 stored, quint32 least = 0);
+    // A stored screen size, whole as stored: a size offered, or the 800-pixel one.
+    static quint8 ScreenSizeInRange(qint32 stored);
     // A stored direction or sound type brought to 0 or 1.
     static qint32 ChoiceInRange(qint32 stored);
 
@@ -68,6 +72,9 @@ private:
     void ChangeSoundType(qint32& type, qint32 value, TSoundKind kind);
 
     int FPrimaryScreenWidth = 0;
+    // UserScreenSize as the file holds it, all 32 bits: brought into range as a whole, never
+    // cut to its low 8 bits.
+    qint32 FStoredScreenSize = 0;
 };
 
 // The one settings object of the program; exists from start-up to the end of the program.

@@ -1,9 +1,11 @@
 #include "uConfigAbstract.h"
 
 #include "uBusyCursor.h"
+#include "uSettingsFile.h"
 #include "uVarduleError.h"
 #include "uWindowSetting.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -101,7 +103,8 @@ TConfigAbstract::TKeyUse::~TKeyUse()
 
 void TConfigAbstract::TKeyUse::Store()
 {
-    if (FStore.FKeyUses == 1)
+    // Settings that cannot be kept are not stored, and not reported again.
+    if (FStore.FKeyUses == 1 && !FStore.FNotKept)
         FStore.FRegistry->Flush();
 }
 
@@ -119,11 +122,26 @@ void TConfigAbstract::LoadConfig()
     TKeyUse key(*this, true);
     for (const auto& field : FFields)
         field->Load(*FRegistry);
-    key.Store();
+    // Whether the settings can be stored is found out now, once, rather than when the program
+    // closes: a home that may not be written (a mandatory profile), a full disk or a folder that
+    // cannot be made lets the program run on what it read, and says so once.
+    const QString location = FRegistry->Location();
+    try {
+        key.Store();
+        if (const QString problem = FRegistry->WriteProblem(); !problem.isEmpty())
+            throw ESettingsFileError(UnwritableFileText(location, problem), location, problem,
+                                     TSettingsAccess::Write);
+    } catch (const ESettingsFileError& error) {
+        if (error.Access() != TSettingsAccess::Write)
+            throw;
+        FNotKept = TSettingsNotKept{QFileInfo(location).absolutePath(), error.Reason()};
+    }
 }
 
 void TConfigAbstract::SaveConfig()
 {
+    if (FNotKept)
+        return;
     const TBusyCursor busy;
     TKeyUse key(*this, true);
     for (const auto& field : FFields)
@@ -178,8 +196,9 @@ QWidget* TConfigAbstract::TargetWindow(quint8 kind, QWidget* window, const char*
 void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 number)
 {
     QWidget* target = TargetWindow(kind, window, "SaveWindowSetting");
-    // A place the platform cannot report truly is never saved over the one stored.
-    if (!PlatformReportsWindowPlaces())
+    // Nothing is saved where the settings cannot be kept, nor a place the platform cannot
+    // report truly over the one stored.
+    if (FNotKept || !PlatformReportsWindowPlaces())
         return;
     TWindowSettingRec rec;
     rec.Name = WindowSettingName(kind, target->objectName(), number);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,8 +25,20 @@ enum class TAppCaption : quint8
     BaseName = 3,        // the program's base name, "VARDULE"
 };
 
+// Why the settings cannot be kept: the folder they live in and the system's reason.
+struct TSettingsNotKept
+{
+    QString Folder;
+    QString Reason;
+};
+
 // Base of a program's persistent settings: a descendant binds its members to fields; the store
 // alone loads them from the registry key (writing the defaults of absent values) and saves them.
+//
+// When the settings cannot be stored at start (no home folder, a read-only one, a full disk),
+// the program runs all the same on the values it could read and the defaults: the load records
+// why (SettingsNotKept) and every later save is left out, without error. A file that cannot be
+// read still stops the load.
 class TConfigAbstract : public TVersionOwner
 {
 public:
@@ -55,6 +68,9 @@ public:
     // Window placement: kind 0 the main window, 1 the window under its object name, 2 under number.
     void SaveWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
     void LoadWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
+
+    // Set when the load found that the settings cannot be stored: saves then store nothing.
+    const std::optional<TSettingsNotKept>& SettingsNotKept() const { return FNotKept; }
 
     const QString& KeyPath() const { return FKeyPath; }
     TInfoVersion& VersionInfo() { return *FVersionInfo; }
@@ -98,6 +114,7 @@ private:
     std::vector<std::unique_ptr<TConfigField>> FFields;
     std::unique_ptr<TInfoVersion> FVersionInfo;
     int FKeyUses = 0;
+    std::optional<TSettingsNotKept> FNotKept;
 };
 
 class TConfigAbstract::TSaveGroup

@@ -49,20 +49,19 @@ QString TRegistry::StorageLocation(const QString& keyPath)
 
 namespace {
 
-// Creates the folder of the settings file at location; ESettingsFileError when it cannot be.
-[[maybe_unused]] void MakeFolder(const QString& location)
+// Creates the folder of the settings file at location; empty when done, otherwise the reason.
+[[maybe_unused]] QString MakeFolder(const QString& location)
 {
     const QString folder = QFileInfo(location).absolutePath();
     if (QDir().mkpath(folder))
-        return;
+        return QString();
     // The reason, from the nearest part of the path that exists.
     QFileInfo existing(folder);
     while (!existing.exists() && existing.absolutePath() != existing.absoluteFilePath())
         existing = QFileInfo(existing.absolutePath());
-    const QString reason = !existing.isDir()        ? SystemErrorText(ENOTDIR)
-                           : !existing.isWritable() ? SystemErrorText(EACCES)
-                                                    : u"le dossier ne peut pas être créé"_s;
-    throw ESettingsFileError(UnwritableFileText(location, reason), location, reason);
+    return !existing.isDir()        ? SystemErrorText(ENOTDIR)
+           : !existing.isWritable() ? SystemErrorText(EACCES)
+                                    : u"le dossier ne peut pas être créé"_s;
 }
 
 } // namespace
@@ -119,8 +118,14 @@ void TRegistry::Flush()
     key.sync();
     if (key.status() != QSettings::NoError)
         throw ESettingsFileError(UnwritableFileText(FLocation, u"accès refusé"_s), FLocation,
-                                 u"accès refusé"_s);
+                                 u"accès refusé"_s, TSettingsAccess::Write);
     FDocument.ClearChanged();
+}
+
+QString TRegistry::WriteProblem() const
+{
+    return QSettings(FLocation, QSettings::NativeFormat).isWritable() ? QString()
+                                                                      : u"accès refusé"_s;
 }
 
 #else
@@ -130,13 +135,16 @@ bool TRegistry::OpenKey(const QString& keyPath, bool canCreate)
     CloseKey();
     const QString location = StorageLocation(keyPath);
     TIniDocument document;
+    QString folderProblem;
     if (!ReadSettingsFile(location, document)) {
         if (!canCreate)
             return false;
-        MakeFolder(location);
+        folderProblem = MakeFolder(location);
     }
-    TidySettingsFolder(location);
+    if (folderProblem.isEmpty())
+        TidySettingsFolder(location);
     FLocation = location;
+    FFolderProblem = folderProblem;
     FDocument = std::move(document);
     FOpen = true;
     return true;
@@ -146,8 +154,20 @@ void TRegistry::Flush()
 {
     if (!FOpen || !FDocument.IsChanged())
         return;
+    if (!FFolderProblem.isEmpty())
+        throw ESettingsFileError(UnwritableFileText(FLocation, FFolderProblem), FLocation,
+                                 FFolderProblem, TSettingsAccess::Write);
     ReplaceSettingsFile(FLocation, FDocument.Serialize());
     FDocument.ClearChanged();
+}
+
+QString TRegistry::WriteProblem() const
+{
+    if (!FOpen)
+        return QString();
+    if (!FFolderProblem.isEmpty())
+        return FFolderProblem;
+    return SettingsWriteProblem(FLocation);
 }
 
 #endif
@@ -157,6 +177,7 @@ void TRegistry::CloseKey()
     FOpen = false;
     FDocument = TIniDocument();
     FLocation.clear();
+    FFolderProblem.clear();
 }
 
 bool TRegistry::ValueExists(const QString& name) const
@@ -169,6 +190,11 @@ void TRegistry::Write(const QString& name, const TIniValue& value)
     if (!FOpen)
         throw EVarduleError(WriteErrorText(name));
     FDocument.SetValue(name, value);
+}
+
+void TRegistry::WrongValue(const QString& name, const QString& expected) const
+{
+    ThrowWrongValue(FLocation, name, expected);
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value)
@@ -186,7 +212,7 @@ QString TRegistry::ReadString(const QString& name) const
     if (v.Kind != TIniValue::TKind::Text ||
         std::any_of(v.Text.cbegin(), v.Text.cend(),
                     [](QChar c) { return c.category() == QChar::Other_Control; }))
-        throw EVarduleError(TypeErrorText(name));
+        WrongValue(name, u"un texte d'une seule ligne"_s);
     return v.Text;
 }
 
@@ -205,7 +231,7 @@ qint32 TRegistry::ReadInteger(const QString& name) const
     if (v.Kind == TIniValue::TKind::Text)
         n = v.Text.trimmed().toLongLong(&ok, 10);
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
-        throw EVarduleError(TypeErrorText(name));
+        WrongValue(name, u"un nombre entier"_s);
     return static_cast<qint32>(n);
 }
 
@@ -230,7 +256,7 @@ int TRegistry::ReadBinaryData(const QString& name, void* buffer, int capacity) c
         return 0;
     const TIniValue v = *FDocument.Value(name);
     if (v.Kind != TIniValue::TKind::Bytes || v.Bytes.size() > capacity)
-        throw EVarduleError(TypeErrorText(name));
+        WrongValue(name, QString());
     std::memcpy(buffer, v.Bytes.constData(), size_t(v.Bytes.size()));
     return int(v.Bytes.size());
 }

@@ -24,15 +24,20 @@ public:
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    // False when the key does not exist and may not be created; ESettingsFileError when it may
-    // but cannot be (naming the file and the reason). A key whose file
-    // cannot be read as settings raises ESettingsFileError, one holding a value that cannot be
-    // read the type error naming it; the file is left untouched.
+    // False when the key does not exist and may not be created. A key that may be created but
+    // whose folder cannot be made opens all the same, empty: Flush then raises the
+    // ESettingsFileError naming the file and the reason. A key whose file cannot be read as
+    // settings raises ESettingsFileError, one holding a value that cannot be read the same
+    // error naming the value; the file is left untouched.
     bool OpenKey(const QString& keyPath, bool canCreate);
     void CloseKey();
     bool HasOpenKey() const { return FOpen; }
     // Stores the changes made since the key was opened or last flushed, if any.
     void Flush();
+    // Empty when the open key could be stored now; otherwise the reason why not.
+    QString WriteProblem() const;
+    // Where the open key lives (see StorageLocation).
+    const QString& Location() const { return FLocation; }
 
     bool ValueExists(const QString& name) const;
 
@@ -53,8 +58,11 @@ public:
 
 private:
     void Write(const QString& name, const TIniValue& value);
+    // Raises the error of a value of the open key that cannot be read as `expected`.
+    [[noreturn]] void WrongValue(const QString& name, const QString& expected) const;
 
     bool FOpen = false;
+    QString FFolderProblem; // why the folder of the open key cannot be made, if it cannot
     QString FLocation;
     TIniDocument FDocument;
 };

@@ -33,16 +33,37 @@ QString UnwritableFileText(const QString& file, const QString& reason)
         QDir::toNativeSeparators(file), reason);
 }
 
+QString WrongValueReason(const QString& name, const QString& expected)
+{
+    if (expected.isEmpty())
+        return u"type de données incorrect pour '%1'"_s.arg(name);
+    return u"la valeur '%1' n'est pas %2"_s.arg(name, expected);
+}
+
+void ThrowWrongValue(const QString& file, const QString& name, const QString& expected)
+{
+    const QString reason = WrongValueReason(name, expected);
+    throw ESettingsFileError(UnreadableFileText(file, reason), file, reason, TSettingsAccess::Read);
+}
+
+QString NotKeptText(const QString& folder, const QString& reason)
+{
+    return u"Le dossier des réglages '%1' ne peut pas être écrit : %2. Vardule fonctionne avec "
+           u"les réglages qu'il a pu lire (ou ceux par défaut), mais les réglages et la place de "
+           u"la fenêtre ne seront pas enregistrés."_s.arg(QDir::toNativeSeparators(folder), reason);
+}
+
 namespace {
 
 [[noreturn]] void Unreadable(const QString& path, const QString& reason)
 {
-    throw ESettingsFileError(UnreadableFileText(path, reason), path, reason);
+    throw ESettingsFileError(UnreadableFileText(path, reason), path, reason, TSettingsAccess::Read);
 }
 
 [[noreturn]] void Unwritable(const QString& path, const QString& reason)
 {
-    throw ESettingsFileError(UnwritableFileText(path, reason), path, reason);
+    throw ESettingsFileError(UnwritableFileText(path, reason), path, reason,
+                             TSettingsAccess::Write);
 }
 
 // The temporary copies a save writes next to the file: ".<name>.XXXXXX".
@@ -77,7 +98,7 @@ bool ReadSettingsFile(const QString& path, TIniDocument& document)
         case EIniFormat::TKind::BadLine:
             Unreadable(path, u"la ligne %1 n'est pas un réglage"_s.arg(error.Line()));
         case EIniFormat::TKind::WrongValue:
-            throw EVarduleError(TypeErrorText(error.Key()));
+            ThrowWrongValue(path, error.Key());
         }
     }
     return true;
@@ -152,7 +173,39 @@ void ReplaceSettingsFile(const QString& path, const QByteArray& bytes)
     }
 }
 
+QString SettingsWriteProblem(const QString& path)
+{
+    QString target = path;
+    if (const QFileInfo link(path); link.isSymLink())
+        target = link.symLinkTarget();
+    const QFileInfo info(target);
+    // The folder takes the temporary copy a save writes, under the name a save gives it.
+    QByteArray probe =
+        QFile::encodeName(info.absolutePath() + u'/' + TemporaryPrefix(info.fileName())) + "XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return SystemErrorText(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    // The file itself, when the teacher made it read-only, is not replaced.
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old
+    {};
+    if (::stat(targetName.constData(), &old) == 0 && S_ISREG(old.st_mode) &&
+        ::access(targetName.constData(), W_OK) != 0)
+        return SystemErrorText(errno);
+    return QString();
+}
+
 #else
+
+QString SettingsWriteProblem(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isWritable())
+        return u"accès refusé"_s;
+    return QString();
+}
 
 void ReplaceSettingsFile(const QString& path, const QByteArray& bytes)
 {

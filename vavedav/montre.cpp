@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QRegularExpressionValidator>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -25,6 +26,11 @@ QAccessibleInterface* WindowAccessible(const QString& className, QObject* object
 const QColor LightBackground(234, 247, 251);
 const QColor Navy(0, 0, 128);
 const QColor SoundBackground(31, 165, 207);
+
+// What the interval box lets be typed: a whole number of 0 to 100 seconds, leading zeros
+// allowed, or nothing while a new one is typed. Any other key is refused as it is typed, so the
+// digits already there stay as they are.
+const QRegularExpression IntervalText(QStringLiteral("0*(100|[1-9]?[0-9])?"));
 
 constexpr int CoverOpenHeight = 7;
 constexpr int CoverClosedHeight = 57;
@@ -75,13 +81,21 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     connect(ui->SpeedButton3, &QToolButton::clicked, this, &THMS::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &THMS::Button1Click);
     connect(ui->UpDown1, &TUpDown::changing, this, &THMS::UpDown1Changing);
-    // The arrows write their position into the edit box, as an up-down does to its buddy.
+    ui->Edit1->setValidator(new QRegularExpressionValidator(IntervalText, ui->Edit1));
+    // The arrows write their position into the edit box, as an up-down does to its buddy; the
+    // number being typed is left as it is.
     connect(ui->UpDown1, &TUpDown::positionChanged, this, [this](int position) {
-        const QString text = QString::number(position);
-        if (ui->Edit1->text() != text)
-            ui->Edit1->setText(text);
+        if (vavedav::LeadingNumber(ui->Edit1->text()) != position)
+            ui->Edit1->setText(QString::number(position));
     });
     connect(ui->Edit1, &QLineEdit::textChanged, this, &THMS::Edit1Change);
+    // Once typing is over, the box shows the interval plainly ("0" for an emptied box, "7" for
+    // "007").
+    connect(ui->Edit1, &QLineEdit::editingFinished, this, [this] {
+        const QString shown = QString::number(ui->UpDown1->position());
+        if (ui->Edit1->text() != shown)
+            ui->Edit1->setText(shown);
+    });
     connect(ui->cbson, &QCheckBox::clicked, this, &THMS::cbsonClick);
     // The title lies on the strip: either opens or closes the cover.
     connect(ui->Image2, &TClickLabel::Clicked, this, &THMS::Image2Click);
@@ -91,7 +105,12 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     FTimer1->start(100);
 }
 
-THMS::~THMS() = default;
+THMS::~THMS()
+{
+    // The box loses the focus as the window goes, after this form is gone: what it says then
+    // concerns no one.
+    ui->Edit1->blockSignals(true);
+}
 
 void THMS::SetUpLooks()
 {
@@ -205,10 +224,10 @@ void THMS::Edit1Change()
     ui->UpDown1->setPosition(vavedav::LeadingNumber(ui->Edit1->text()));
     const int position = ui->UpDown1->position();
     FClock.SetTopInterval(position);
-    // A text out of range or not a number comes back as the position it gave.
-    const QString shown = QString::number(position);
-    if (ui->Edit1->text() != shown)
-        ui->Edit1->setText(shown);
+    // A text out of range, which only the program can put there, comes back as the position it
+    // gave; what is being typed is never rewritten.
+    if (vavedav::LeadingNumber(ui->Edit1->text()) != position)
+        ui->Edit1->setText(QString::number(position));
 }
 
 void THMS::cbsonClick()

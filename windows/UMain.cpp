@@ -4,6 +4,7 @@
 #include "uConfig.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
+#include "uSettingsFile.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 #include "ui_UMain.h"
@@ -57,6 +58,16 @@ void PaintGradient(QPainter& painter, const QSize& clientSize)
     for (int k = 0; k * band < clientSize.height(); ++k)
         painter.fillRect(0, k * band, clientSize.width(), band,
                          QColor(0, 0, std::max(0, 255 - 4 * k)));
+}
+
+void ShowSettingsNotKept(QWidget* parent)
+{
+    const std::optional<TSettingsNotKept>& notKept = Config->SettingsNotKept();
+    if (!notKept)
+        return;
+    QMessageBox box(QMessageBox::Warning, Config->AppCaption(TAppCaption::Title),
+                    NotKeptText(notKept->Folder, notKept->Reason), QMessageBox::Ok, parent);
+    box.exec();
 }
 
 TMain::TMain(QWidget* owner)
@@ -268,6 +279,12 @@ void TMain::changeTotalTime(QObject* sender)
     if (part < 0 || field == nullptr)
         return;
     Config->TotalTime->SetPart(quint8(part), quint8(field->value()));
+    // 0:00:00 is no run: the shortest one, a second, is shown and kept instead, so that a run
+    // ends the same way counting up and down.
+    if (Config->TotalTime->Seconds() < TConfig::MinTotalSeconds) {
+        Config->TotalTime->SetSeconds(TConfig::MinTotalSeconds);
+        LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *Config->TotalTime);
+    }
 }
 
 void TMain::changeInterBeepTime(QObject* sender)

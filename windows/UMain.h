@@ -21,6 +21,11 @@ int GradientBandHeight(int clientHeight);
 // levels a band.
 void PaintGradient(QPainter& painter, const QSize& clientSize);
 
+// When the settings cannot be kept (see TConfigAbstract::SettingsNotKept), says so in a
+// warning box over `parent`: the folder, the reason, and that Vardule runs all the same.
+// Nothing otherwise.
+void ShowSettingsNotKept(QWidget* parent);
+
 // Vardule's main window: the duration of a run, the counting direction and the intermediate
 // beeps, edited straight into Config. It opens the run control bar, the options window and the
 // about box; closing it saves its place and every setting, and ends the program.

@@ -3,6 +3,7 @@
 #include "uConfig.h"
 #include "uDesktopX11.h"
 #include "uProgramName.h"
+#include "uSettingsFile.h"
 #include "uSingleInstance.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -134,6 +136,11 @@ int RunVardule(int& argc, char** argv)
     PreloadSoundCues();
     shown = mainForm.get();
     mainForm->show();
+    // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
+    // the terminal, for a start from one).
+    if (const auto& notKept = Config->SettingsNotKept())
+        qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
+    QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
     const int status = TVarduleApp::exec();
     mainForm.reset();
     return status;

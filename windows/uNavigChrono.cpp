@@ -5,6 +5,7 @@
 #include "uConfig.h"
 #include "uDisplayScreen.h"
 #include "uGaugeEx.h"
+#include "uSharedIcon.h"
 #include "uSound.h"
 #include "uStripFollower.h"
 #include "uVarduleApp.h"
@@ -155,6 +156,11 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
 {
     const TBusyCursor busy;
     ui->setupUi(this);
+    // The buttons' pictures, shared by every opening of the bar (see SharedIcon).
+    ui->BtnRun->setIcon(SharedIcon(u":/windows/run.png"_s, u":/windows/run_disabled.png"_s));
+    ui->BtnPause->setIcon(SharedIcon(u":/windows/pause.png"_s, u":/windows/pause_disabled.png"_s));
+    ui->BtnBeep->setIcon(SharedIcon(u":/windows/beep.png"_s));
+    ui->BtnQuit->setIcon(SharedIcon(u":/windows/quit.png"_s));
     setFixedSize(size());
     if (owner != nullptr) {
         setWindowTitle(owner->windowTitle() + u" - Dialogue de visualisation"_s);

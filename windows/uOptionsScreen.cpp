@@ -3,6 +3,7 @@
 #include "uClickLabel.h"
 #include "uDisplayScreen.h"
 #include "uScreenSizes.h"
+#include "uSharedIcon.h"
 #include "uSound.h"
 #include "uVarduleApp.h"
 #include "uWaveFile.h"
@@ -83,6 +84,8 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
       ui(std::make_unique<Ui::OptionsScreen>())
 {
     ui->setupUi(this);
+    // OK's picture, shared by every opening of the window (see SharedIcon).
+    ui->BitBtn1->setIcon(SharedIcon(u":/windows/ok.png"_s, u":/windows/ok_disabled.png"_s));
     setFixedSize(size());
     if (owner != nullptr)
         setWindowTitle(owner->windowTitle() + u" - Ecran d'options"_s);

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void secondStartBringsTheFirstToTheFront_data();
     void secondStartBringsTheFirstToTheFront();
     void killedVarduleDoesNotBlockTheNext();
+    void lockedDownHomeRunsAndSaysSoOnce();
 
 private:
     QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
@@ -212,7 +213,12 @@ void TstVarduleSettingsE2E::damagedFileIsRefusedUntouched_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message"); // %1 the file
     const QString unreadable = u"Echec à la lecture du fichier de réglages '%1' : "_s;
-    const QString wrongPath = u"Type de données incorrect pour 'FinalBeepPath'"_s;
+    // A wrong value names the file and what to do, as a wrong file does.
+    const QString wrongPath = unreadable + u"type de données incorrect pour 'FinalBeepPath'. Le "
+                                           u"fichier est laissé tel quel : corrigez-le ou "
+                                           u"supprimez-le pour repartir des réglages par défaut."_s;
+    const QString wrongText = unreadable + u"la valeur 'FinalBeepPath' n'est pas un texte d'une "
+                                           u"seule ligne."_s;
     QByteArray utf16("\xFF\xFE", 2);
     for (const char c : QByteArray("[General]\r\nTotalTime=420\r\nTypeInc=1\r\n"))
         utf16.append(c).append('\0');
@@ -234,7 +240,7 @@ void TstVarduleSettingsE2E::damagedFileIsRefusedUntouched_data()
     QTest::newRow("control characters")
         << u"file"_s
         << QByteArray("[General]\nTotalTime=420\nFinalBeepPath=/tmp/a\x07\x1b[2J.wav\n")
-        << wrongPath;
+        << wrongText;
 }
 
 void TstVarduleSettingsE2E::damagedFileIsRefusedUntouched()
@@ -346,6 +352,37 @@ void TstVarduleSettingsE2E::killedVarduleDoesNotBlockTheNext()
     QVERIFY2(main != 0, "the next start did not open its window");
     PressKey(main, u"Escape"_s);
     QCOMPARE(Finish(next), 0);
+}
+
+// The settings folder cannot be made (the place of "Norvane" is taken by a file, as on a home
+// that may not be written): Vardule runs all the same, says so once, and closes without asking.
+void TstVarduleSettingsE2E::lockedDownHomeRunsAndSaysSoOnce()
+{
+    const QString norvane = FConfig->path() + u"/Norvane"_s;
+    QVERIFY(QDir(norvane).removeRecursively());
+    QFile blocker(norvane);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    FStarted.push_back(Start());
+    QProcess& vardule = *FStarted.back();
+    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    QVERIFY2(main != 0, "the main window did not show");
+    const qulonglong box = WaitForWindow(u"Vardule"_s);
+    QVERIFY2(box != 0, "no box says that the settings are not kept");
+    PressKey(box, u"Return"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Windows(u"Vardule"_s).isEmpty(), 5000);
+    QVERIFY(Windows(u"Vardule 4.2"_s).contains(main));
+
+    // Closing neither asks nor fails.
+    PressKey(main, u"Escape"_s);
+    QCOMPARE(Finish(vardule), 0);
+    const QString said = QString::fromUtf8(vardule.readAllStandardError());
+    const QString notKept =
+        u"Le dossier des réglages '%1/Vardule' ne peut pas être écrit : "_s.arg(norvane);
+    QCOMPARE(said.count(notKept), 1);
+    QVERIFY2(said.contains(u"ne seront pas enregistrés"_s), qPrintable(said));
+    QVERIFY(QFileInfo(norvane).isFile());
 }
 
 QTEST_GUILESS_MAIN(TstVarduleSettingsE2E)

@@ -1,5 +1,7 @@
+#include "ReadOnlyFolder.h"
 #include "TempConfigHome.h"
 #include "uConfig.h"
+#include "uSettingsFile.h"
 #include "uVarduleError.h"
 
 #include <QApplication>
@@ -7,7 +9,9 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
+#include <memory>
 
 class TestConfig : public QObject
 {
@@ -30,6 +34,9 @@ private Q_SLOTS:
     void cancelledPickerKeepsTheOldPath();
     void backToBuiltInSoundKeepsThePath();
     void integerAsTextStopsTheStart();
+    void lockedDownHomeRunsWithoutKeeping_data();
+    void lockedDownHomeRunsWithoutKeeping();
+    void damagedFileInALockedHomeStillStops();
 };
 
 namespace {
@@ -130,7 +137,12 @@ void TestConfig::screenSizeOutOfRange_data()
     QTest::newRow("5, the full width") << u"5"_s << 5;
     QTest::newRow("6") << u"6"_s << 1;
     QTest::newRow("9") << u"9"_s << 1;
-    QTest::newRow("low 8 bits of 258") << u"258"_s << 2;
+    QTest::newRow("4 stays") << u"4"_s << 4;
+    // Whole 32-bit values out of range, not their low 8 bits (2 and 4, 0 and 5).
+    QTest::newRow("258") << u"258"_s << 1;
+    QTest::newRow("260") << u"260"_s << 1;
+    QTest::newRow("-2147483648") << u"-2147483648"_s << 1;
+    QTest::newRow("261") << u"261"_s << 1;
     QTest::newRow("-1") << u"-1"_s << 1;
 }
 
@@ -157,7 +169,9 @@ void TestConfig::valuesOutOfRange_data()
     QTest::addColumn<QString>("shown"); // the duration's text, for the two durations
     QTest::newRow("total of 256 hours")
         << u"TotalTime"_s << u"921600"_s << 89999 << u"24 H 59 min 59 sec"_s;
-    QTest::newRow("negative total") << u"TotalTime"_s << u"-5"_s << 0 << u"0 H 00 min 00 sec"_s;
+    // A total of 0 is no run: the shortest one, as the main window gives.
+    QTest::newRow("total of 0") << u"TotalTime"_s << u"0"_s << 1 << u"0 H 00 min 01 sec"_s;
+    QTest::newRow("negative total") << u"TotalTime"_s << u"-5"_s << 1 << u"0 H 00 min 01 sec"_s;
     QTest::newRow("largest total")
         << u"TotalTime"_s << u"89999"_s << 89999 << u"24 H 59 min 59 sec"_s;
     QTest::newRow("interval beyond")
@@ -350,9 +364,121 @@ void TestConfig::integerAsTextStopsTheStart()
         const TConfigInstance instance(home.Environment());
         QFAIL("the start must stop");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'TypeInc'"_s);
+        // The file, the value and what to do.
+        QCOMPARE(e.Message(),
+                 u"Echec à la lecture du fichier de réglages '%1' : la valeur 'TypeInc' n'est pas "
+                 u"un nombre entier. Le fichier est laissé tel quel : corrigez-le ou supprimez-le "
+                 u"pour repartir des réglages par défaut."_s.arg(home.KeyFile()));
     }
     QCOMPARE(Config, nullptr);
+}
+
+namespace {
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every setting as a file of an earlier start holds it.
+const QString CompleteFile =
+    u"[General]\nTotalTime=420\nInterBeepTime=30\nBeepActive=1\nTypeFinalSound=0\n"
+    u"FinalBeepPath=\nTypeBeepSound=0\nIntermediateBeepPath=\nTypeInc=1\nUserScreenSize=3\n"
+    u"DisplayScreen=\n"_s;
+
+} // namespace
+
+void TestConfig::lockedDownHomeRunsWithoutKeeping_data()
+{
+    QTest::addColumn<QString>("home");   // how the home is locked
+    QTest::addColumn<QString>("stored"); // the settings file there, if any
+    QTest::addColumn<int>("total");      // the total the program runs on
+    QTest::newRow("Norvane is a file") << u"Norvane file"_s << QString() << 300;
+    QTest::newRow("configuration folder under a file")
+        << u"config under file"_s << QString() << 300;
+    QTest::newRow("read-only folder, first start") << u"read-only"_s << QString() << 300;
+    QTest::newRow("read-only folder, values missing")
+        << u"read-only"_s << u"[General]\nTotalTime=420\n"_s << 420;
+    QTest::newRow("read-only folder, every value there") << u"read-only"_s << CompleteFile << 420;
+}
+
+// A home that may not be written (a school's mandatory profile, a folder that cannot be made):
+// the settings load from the file or the defaults, the reason is kept to be said once, and the
+// saves of the day neither fail nor touch anything.
+void TestConfig::lockedDownHomeRunsWithoutKeeping()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, stored);
+    QFETCH(int, total);
+    const TempConfigHome temp;
+    QString folder = QFileInfo(temp.KeyFile()).path();
+    QString reason;
+    std::unique_ptr<TReadOnlyFolder> readOnly;
+    QByteArray configHome = temp.Path().toUtf8();
+    if (home == u"Norvane file"_s) {
+        QFile blocker(temp.Path() + u"/Norvane"_s);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        reason = SystemErrorText(ENOTDIR);
+    } else if (home == u"config under file"_s) {
+        QFile blocker(temp.Path() + u"/profile"_s);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        configHome = QFile::encodeName(blocker.fileName() + u"/.config"_s);
+        folder = blocker.fileName() + u"/.config/Norvane/Vardule"_s;
+        reason = SystemErrorText(ENOTDIR);
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        if (!stored.isEmpty())
+            temp.WriteKeyFile(stored);
+        readOnly = std::make_unique<TReadOnlyFolder>(folder);
+        if (!readOnly->IsReadOnly())
+            QSKIP("this system lets the folder be written whatever its permissions");
+        reason = readOnly->Reason();
+    }
+    qputenv("XDG_CONFIG_HOME", configHome);
+    const QByteArray before = FileBytes(temp.KeyFile());
+    {
+        const TConfigInstance instance(temp.Environment());
+        QVERIFY(Config->SettingsNotKept().has_value());
+        QCOMPARE(Config->SettingsNotKept()->Folder, folder);
+        QCOMPARE(Config->SettingsNotKept()->Reason, reason);
+        QCOMPARE(int(Config->TotalTime->Seconds()), total);
+        QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
+
+        // Closing saves as usual, and nothing fails: the teacher was told already.
+        QWidget window;
+        Config->Application().MainForm = &window;
+        Config->TotalTime->SetSeconds(900);
+        TConfig::TSaveGroup save(*Config);
+        Config->SaveWindowSetting(0);
+        Config->SaveConfig();
+        save.Commit();
+    }
+    QCOMPARE(FileBytes(temp.KeyFile()), before);
+    if (readOnly)
+        readOnly->Restore();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             stored.isEmpty() ? QStringList() : QStringList{u"4.conf"_s});
+}
+
+// The rule for a file that cannot be read is the same in a home that may not be written: the
+// start stops, the file untouched.
+void TestConfig::damagedFileInALockedHomeStillStops()
+{
+    const TempConfigHome home;
+    const QString folder = QFileInfo(home.KeyFile()).path();
+    QVERIFY(QDir().mkpath(folder));
+    home.WriteKeyFile(u"[General]\nTotalTime=cinq minutes\n"_s);
+    const TReadOnlyFolder readOnly(folder);
+    try {
+        const TConfigInstance instance(home.Environment());
+        QFAIL("the start must stop");
+    } catch (const ESettingsFileError& e) {
+        QCOMPARE(e.Access(), TSettingsAccess::Read);
+        QCOMPARE(e.File(), home.KeyFile());
+    }
+    QCOMPARE(Config, nullptr);
+    QCOMPARE(home.ReadKeyFile(), u"[General]\nTotalTime=cinq minutes\n"_s);
 }
 
 QTEST_MAIN(TestConfig)

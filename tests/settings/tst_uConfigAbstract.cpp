@@ -1,5 +1,6 @@
 #include "TempConfigHome.h"
 #include "uConfigAbstract.h"
+#include "uSettingsFile.h"
 #include "uVarduleError.h"
 
 #include <QSettings>
@@ -136,7 +137,9 @@ void TestConfigAbstract::wrongTypeStopsTheLoadAtThatField()
         const TSampleConfig c(home.Environment(u"Sample"_s));
         QFAIL("the load must stop");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'Count'"_s);
+        QCOMPARE(e.Message(),
+                 UnreadableFileText(home.KeyFile(u"Sample"_s),
+                                    u"la valeur 'Count' n'est pas un nombre entier"_s));
     }
     // Nothing is written, not even the defaults of the values before it: the file stays as
     // the teacher left it, to be corrected.

@@ -122,7 +122,11 @@ void TestRegistry::integerReads()
         QVERIFY(ok);
     } catch (const EVarduleError& e) {
         QVERIFY2(!ok, qPrintable(e.Message()));
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'TotalTime'"_s);
+        // The file, the value and what to do, not the value's name alone.
+        QCOMPARE(e.Message(),
+                 u"Echec à la lecture du fichier de réglages '%1' : la valeur 'TotalTime' n'est "
+                 u"pas un nombre entier. Le fichier est laissé tel quel : corrigez-le ou "
+                 u"supprimez-le pour repartir des réglages par défaut."_s.arg(home.KeyFile()));
     }
 }
 
@@ -157,14 +161,16 @@ void TestRegistry::binaryTypeAndCapacity()
             reg.ReadBinaryData(name, buffer, sizeof buffer);
             QFAIL("must raise the type error");
         } catch (const EVarduleError& e) {
-            QCOMPARE(e.Message(), u"Type de données incorrect pour '%1'"_s.arg(name));
+            QCOMPARE(e.Message(), UnreadableFileText(home.KeyFile(), WrongValueReason(name)));
         }
     }
     try {
         reg.ReadString(u"Long"_s);
         QFAIL("binary is not text");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'Long'"_s);
+        QCOMPARE(e.Message(),
+                 UnreadableFileText(home.KeyFile(),
+                                    u"la valeur 'Long' n'est pas un texte d'une seule ligne"_s));
     }
 }
 
@@ -203,10 +209,16 @@ void TestRegistry::unusableFolderNamesTheFileAndTheReason()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TRegistry reg;
+    // The key opens, empty, so that the program can run on its defaults; storing it fails.
+    QVERIFY(reg.OpenKey(Key, true));
+    QCOMPARE(reg.WriteProblem(), SystemErrorText(ENOTDIR));
+    reg.WriteInteger(u"TotalTime"_s, 300);
+    QCOMPARE(reg.ReadInteger(u"TotalTime"_s), 300);
     try {
-        reg.OpenKey(Key, true);
+        reg.Flush();
         QFAIL("the key cannot be created");
     } catch (const ESettingsFileError& e) {
+        QCOMPARE(e.Access(), TSettingsAccess::Write);
         QCOMPARE(e.File(), home.KeyFile());
         QCOMPARE(e.Reason(), SystemErrorText(ENOTDIR));
         QCOMPARE(e.Message(), u"Echec à l'enregistrement du fichier de réglages '%1' : %2."_s.arg(
@@ -248,7 +260,8 @@ void TestRegistry::damagedFileIsRefusedUntouched_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("reason"); // empty: the type error for FinalBeepPath
+    QTest::addColumn<QString>("reason");
+    const QString wrongText = u"la valeur 'FinalBeepPath' n'est pas un texte d'une seule ligne"_s;
     QByteArray utf16("\xFF\xFE", 2);
     for (const char c : QByteArray("[General]\r\nTotalTime=420\r\n"))
         utf16.append(c).append('\0');
@@ -266,13 +279,13 @@ void TestRegistry::damagedFileIsRefusedUntouched_data()
                             << u"ce n'est pas un fichier ordinaire"_s;
     QTest::newRow("unterminated quote")
         << u"file"_s << QByteArray("[General]\nFinalBeepPath=\"/tmp/a b.wav\nTotalTime=420\n")
-        << QString();
+        << u"type de données incorrect pour 'FinalBeepPath'"_s;
     QTest::newRow("line break in a text")
         << u"file"_s << QByteArray("[General]\nTotalTime=420\nFinalBeepPath=\"/tmp/a\\nb.wav\"\n")
-        << QString();
+        << wrongText;
     QTest::newRow("control character in a text")
         << u"file"_s << QByteArray("[General]\nTotalTime=420\nFinalBeepPath=/tmp/a\x1b[2Jb.wav\n")
-        << QString();
+        << wrongText;
 }
 
 void TestRegistry::damagedFileIsRefusedUntouched()
@@ -302,12 +315,11 @@ void TestRegistry::damagedFileIsRefusedUntouched()
         reg.Flush();
         QFAIL("the file must be refused");
     } catch (const ESettingsFileError& e) {
-        QVERIFY2(!reason.isEmpty(), qPrintable(e.Message()));
+        // Every refusal, of the whole file or of one value, names the file and what to do.
+        QCOMPARE(e.Access(), TSettingsAccess::Read);
+        QCOMPARE(e.Reason(), reason);
         QCOMPARE(e.Message(), UnreadableFileText(file, reason));
         QVERIFY(e.Message().startsWith(u"Echec à la lecture du fichier de réglages '"_s + file));
-    } catch (const EVarduleError& e) {
-        QVERIFY2(reason.isEmpty(), qPrintable(e.Message()));
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'FinalBeepPath'"_s);
     }
     reg.CloseKey();
     const QFileInfo after(file);

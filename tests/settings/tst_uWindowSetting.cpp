@@ -1,5 +1,6 @@
 #include "TempConfigHome.h"
 #include "uConfig.h"
+#include "uSettingsFile.h"
 #include "uVarduleError.h"
 #include "uWindowSetting.h"
 
@@ -206,7 +207,8 @@ void TestWindowSetting::shortAndLongValues()
         Config->LoadWindowSetting(0);
         QFAIL("a value longer than the record must be refused");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), u"Type de données incorrect pour 'MainWindow'"_s);
+        QCOMPARE(e.Message(), UnreadableFileText(TRegistry::StorageLocation(Config->KeyPath()),
+                                                 WrongValueReason(u"MainWindow"_s)));
     }
 }
 

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A shown window whose clock the test steps by hand and whose beeps it counts; the window's own
@@ -91,6 +93,8 @@ private slots:
     void resetClearsTheLogAndKeepsTheInterval();
     void typedInterval_data();
     void typedInterval();
+    void refusedKeyLeavesTheDigits_data();
+    void refusedKeyLeavesTheDigits();
     void arrowsStepWithinTheRange();
     void untickingSonGreysTheEditBoxOnly();
     void coverOpensAndCloses();
@@ -227,29 +231,88 @@ void TestMontre::resetClearsTheLogAndKeepsTheInterval()
 void TestMontre::typedInterval_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("afterEachKey");
     QTest::addColumn<int>("interval");
-    QTest::newRow("in range") << QStringLiteral("35") << QStringLiteral("35") << 35;
-    QTest::newRow("above the range") << QStringLiteral("150") << QStringLiteral("100") << 100;
-    QTest::newRow("letters") << QStringLiteral("abc") << QStringLiteral("0") << 0;
-    QTest::newRow("number then letters") << QStringLiteral("7x") << QStringLiteral("7") << 7;
-    QTest::newRow("erased") << QString() << QStringLiteral("0") << 0;
+    QTest::addColumn<QString>("finished"); // the box once Enter is pressed
+    QTest::newRow("in range") << QStringLiteral("35") << QStringList{u"3"_s, u"35"_s} << 35
+                              << u"35"_s;
+    QTest::newRow("100") << QStringLiteral("100") << QStringList{u"1"_s, u"10"_s, u"100"_s} << 100
+                         << u"100"_s;
+    // The key that would pass 100 is refused: the box is not rewritten to 100.
+    QTest::newRow("above the range")
+        << QStringLiteral("150") << QStringList{u"1"_s, u"15"_s, u"15"_s} << 15 << u"15"_s;
+    // A point or an exponent is refused as it is typed; the digits before it stay.
+    QTest::newRow("decimal point")
+        << QStringLiteral("2.") << QStringList{u"2"_s, u"2"_s} << 2 << u"2"_s;
+    QTest::newRow("12.5") << QStringLiteral("12.5")
+                          << QStringList{u"1"_s, u"12"_s, u"12"_s, u"12"_s} << 12 << u"12"_s;
+    QTest::newRow("decimal comma")
+        << QStringLiteral("7,") << QStringList{u"7"_s, u"7"_s} << 7 << u"7"_s;
+    QTest::newRow("exponent") << QStringLiteral("1e") << QStringList{u"1"_s, u"1"_s} << 1 << u"1"_s;
+    QTest::newRow("sign") << QStringLiteral("-5") << QStringList{QString(), u"5"_s} << 5 << u"5"_s;
+    QTest::newRow("letters") << QStringLiteral("abc")
+                             << QStringList{QString(), QString(), QString()} << 0 << u"0"_s;
+    QTest::newRow("number then letters")
+        << QStringLiteral("7x") << QStringList{u"7"_s, u"7"_s} << 7 << u"7"_s;
+    // Typed as it is; shown plainly once typing is over.
+    QTest::newRow("leading zero") << QStringLiteral("05") << QStringList{u"0"_s, u"05"_s} << 5
+                                  << u"5"_s;
+    QTest::newRow("erased") << QString() << QStringList{} << 0 << u"0"_s;
 }
 
 void TestMontre::typedInterval()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, shown);
+    QFETCH(QStringList, afterEachKey);
     QFETCH(int, interval);
     TFixture f;
     QLineEdit* edit = f.Get<QLineEdit>("Edit1");
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, typed);
-    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->text(), QString());
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        QTest::keyClicks(edit, typed.mid(k, 1));
+        QCOMPARE(edit->text(), afterEachKey.at(k));
+        // The cursor stays after what was typed: the box is never rewritten under it.
+        QCOMPARE(edit->cursorPosition(), edit->text().size());
+    }
     QCOMPARE(f.Get<TUpDown>("UpDown1")->position(), interval);
     QCOMPARE(f.window.TopInterval(), interval);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTEST(edit->text(), "finished");
+    QCOMPARE(f.window.TopInterval(), interval);
+}
+
+void TestMontre::refusedKeyLeavesTheDigits_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("point") << u"."_s;
+    QTest::newRow("exponent") << u"e"_s;
+    QTest::newRow("digit beyond 100") << u"9"_s;
+    QTest::newRow("space") << u" "_s;
+}
+
+// A key refused in the middle of the number changes nothing: neither the digits, nor where the
+// cursor is, nor the interval.
+void TestMontre::refusedKeyLeavesTheDigits()
+{
+    QFETCH(QString, key);
+    TFixture f;
+    QLineEdit* edit = f.Get<QLineEdit>("Edit1");
+    edit->setFocus();
+    edit->setText(u"25"_s);
+    edit->setCursorPosition(1);
+    QTest::keyClicks(edit, key);
+    QCOMPARE(edit->text(), u"25"_s);
+    QCOMPARE(edit->cursorPosition(), 1);
+    QCOMPARE(f.window.TopInterval(), 25);
+    // Pasting refuses the whole text in the same way.
+    QGuiApplication::clipboard()->setText(u"2.5"_s);
+    edit->selectAll();
+    edit->paste();
+    QCOMPARE(edit->text(), u"25"_s);
+    QCOMPARE(f.window.TopInterval(), 25);
 }
 
 void TestMontre::arrowsStepWithinTheRange()

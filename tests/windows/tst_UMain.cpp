@@ -1,10 +1,12 @@
 // The main window over a real settings file: the beep toggle, the interval's clamp, what a
 // showing loads, the background, closing and saving, and the options window it opens.
+#include "ReadOnlyFolder.h"
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uAboutBox.h"
 #include "uOptionsScreen.h"
 #include "uRegularFile.h"
+#include "uSettingsFile.h"
 #include "uVarduleApp.h"
 #include "uWindowSetting.h"
 
@@ -32,6 +34,12 @@ QList<int> SpinValues(const TMain& main, const QStringList& names)
     return values;
 }
 
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 const QStringList TotalSpins{u"SpinChour"_s, u"SpinCmin"_s, u"SpinCsec"_s};
 const QStringList IntervalSpins{u"SpinBhour"_s, u"SpinBmin"_s, u"SpinBsec"_s};
 
@@ -47,6 +55,9 @@ private Q_SLOTS:
     void intervalIsCutToTheTotal_data();
     void intervalIsCutToTheTotal();
     void loweringTheTotalLeavesTheInterval();
+    void totalOfNothingIsTheShortestRun_data();
+    void totalOfNothingIsTheShortestRun();
+    void settingsNotKeptAreSaidOnceAndCloseQuietly();
     void showingLoadsTheStoredSettings();
     void backgroundBands();
     void closingSavesPlaceAndSettings_data();
@@ -127,6 +138,73 @@ void TestMain::intervalIsCutToTheTotal()
     Control<QSpinBox>(main, field)->setValue(value);
     QTEST(Config->InterBeepTime->Seconds(), "interval");
     QTEST(SpinValues(main, IntervalSpins), "shown");
+}
+
+void TestMain::totalOfNothingIsTheShortestRun_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<quint32>("total");
+    QTest::newRow("minutes to 0") << u"TotalTime=60\n"_s << u"SpinCmin"_s << QList<int>{0, 0, 1}
+                                  << 1u;
+    QTest::newRow("seconds to 0") << u"TotalTime=5\n"_s << u"SpinCsec"_s << QList<int>{0, 0, 1}
+                                  << 1u;
+    QTest::newRow("hours to 0") << u"TotalTime=3600\n"_s << u"SpinChour"_s << QList<int>{0, 0, 1}
+                                << 1u;
+    QTest::newRow("hours to 0, minutes left")
+        << u"TotalTime=3660\n"_s << u"SpinChour"_s << QList<int>{0, 1, 0} << 60u;
+}
+
+// 0:00:00 would be a run that ends counting down and never counting up: the window gives the
+// shortest run instead, a second, which ends the same way in both directions.
+void TestMain::totalOfNothingIsTheShortestRun()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, field);
+    TConfigFixture config(stored);
+    TMain main;
+    main.show();
+    Control<QSpinBox>(main, field)->setValue(0);
+    QTEST(SpinValues(main, TotalSpins), "shown");
+    QTEST(Config->TotalTime->Seconds(), "total");
+}
+
+// A home that may not be written: the box says so once, naming the folder and the reason, and
+// closing saves nothing and asks nothing.
+void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
+{
+    const TempConfigHome home;
+    const QString folder = QFileInfo(home.KeyFile()).path();
+    QVERIFY(QDir().mkpath(folder));
+    home.WriteKeyFile(u"[General]\nTotalTime=300\n"_s);
+    TReadOnlyFolder readOnly(folder);
+    if (!readOnly.IsReadOnly())
+        QSKIP("this system lets the folder be written whatever its permissions");
+    const TConfigInstance locked(home.Environment());
+    QVERIFY(Config->SettingsNotKept().has_value());
+    TMain main;
+    Config->Application().MainForm = &main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QStringList texts;
+    TModalWatch<QMessageBox> boxes([&texts](QMessageBox* box) {
+        texts << box->text();
+        box->accept();
+    });
+    ShowSettingsNotKept(&main);
+    QCOMPARE(texts, QStringList{NotKeptText(folder, readOnly.Reason())});
+    QVERIFY(texts.constFirst().contains(folder));
+
+    Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
+    const QByteArray before = FileBytes(home.KeyFile());
+    QTest::keyClick(&main, Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(!main.isVisible());
+    QCOMPARE(boxes.Seen(), 1);
+    readOnly.Restore();
+    QCOMPARE(FileBytes(home.KeyFile()), before);
 }
 
 void TestMain::loweringTheTotalLeavesTheInterval()
@@ -226,56 +304,6 @@ void TestMain::closingSavesPlaceAndSettings()
     QCOMPARE(QPoint(rec.Left, rec.Top), QPoint(10, 20));
     QCOMPARE(rec.Width, 0);
 }
-
-namespace {
-
-// Makes a folder read-only for the life of the object, also for root (who ignores the write
-// permission: the immutable attribute stops root too). Reason() is what the system then says.
-class TReadOnlyFolder
-{
-public:
-    explicit TReadOnlyFolder(const QString& path) : FPath(path)
-    {
-        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (::geteuid() == 0)
-            FImmutable = QProcess::execute(u"chattr"_s, {u"+i"_s, FPath}) == 0;
-        const QByteArray probe = QFile::encodeName(FPath + u"/probe"_s);
-        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.constData());
-        } else {
-            FReason = SystemErrorText(errno);
-        }
-    }
-    ~TReadOnlyFolder() { Restore(); }
-    TReadOnlyFolder(const TReadOnlyFolder&) = delete;
-    TReadOnlyFolder& operator=(const TReadOnlyFolder&) = delete;
-
-    bool IsReadOnly() const { return !FReason.isEmpty(); }
-    const QString& Reason() const { return FReason; }
-    void Restore()
-    {
-        if (FImmutable)
-            QProcess::execute(u"chattr"_s, {u"-i"_s, FPath});
-        FImmutable = false;
-        QFile::setPermissions(FPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner);
-    }
-
-private:
-    QString FPath;
-    bool FImmutable = false;
-    QString FReason;
-};
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
 
 void TestMain::failedSaveOnClose_data()
 {

@@ -261,31 +261,25 @@ void TestNavigChrono::quitDuringARun()
 void TestNavigChrono::totalOfZero_data()
 {
     QTest::addColumn<int>("typeInc");
-    QTest::addColumn<bool>("ends");
-    QTest::newRow("counting down: ends at the first tick") << 1 << true;
-    QTest::newRow("counting up: runs on") << 0 << false;
+    QTest::addColumn<QString>("ready"); // the display once the run has ended
+    QTest::newRow("counting down") << 1 << u"00:00:01"_s;
+    QTest::newRow("counting up") << 0 << u"00:00:00"_s;
 }
 
+// A stored total of 0 is the shortest run, a second: it ends at the first tick both ways.
 void TestNavigChrono::totalOfZero()
 {
     QFETCH(int, typeInc);
-    QFETCH(bool, ends);
     TConfigFixture config(u"TotalTime=0\nTypeInc=%1\n"_s.arg(typeInc));
     TMain main;
     TNavigChrono bar(&main, Fast);
     bar.show();
-    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 00 min 00 sec"_s);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 00 min 01 sec"_s);
     TModalWatch<QMessageBox> box([](QMessageBox* shown) { shown->accept(); });
     Press(bar, u"BtnRun"_s);
-    if (ends) {
-        QTRY_COMPARE(box.Seen(), 1);
-        QTRY_COMPARE(RunPause(bar), Ready);
-        QCOMPARE(Shown(*bar.Display()), u"00:00:00"_s);
-    } else {
-        QTRY_VERIFY(Shown(*bar.Display()) >= u"00:00:12"_s);
-        QCOMPARE(box.Seen(), 0);
-        QCOMPARE(RunPause(bar), Running);
-    }
+    QTRY_COMPARE(box.Seen(), 1);
+    QTRY_COMPARE(RunPause(bar), Ready);
+    QTEST(Shown(*bar.Display()), "ready");
 }
 
 void TestNavigChrono::mainWindowOpensAndGetsBackTheBar()
