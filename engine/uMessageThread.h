@@ -24,7 +24,8 @@ struct TChronoPost
 };
 
 // The messages of one tick, in the order of posting: progress, then seconds, minutes and hours
-// (units before tens), then beep, final sound and finished. Fixed capacity: nothing allocates.
+// (units before tens), then beep, final sound and finished. The batch itself has a fixed capacity;
+// posting each message allocates its event.
 struct TChronoBatch
 {
     static constexpr int Capacity = 10;

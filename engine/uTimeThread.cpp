@@ -81,7 +81,6 @@ void TTimeThread::Step()
 {
     const std::lock_guard lock(FTickLock);
     NextTick();
-    // An interval of 0 means no intermediate beep.
     FBeepDue = FInterval != 0 && FElapsed % FInterval == 0 && FBeepActive.load();
     // Counting up, the run ends when the total is reached (a total of 0: never); counting down,
     // when zero is shown.

@@ -42,7 +42,7 @@ private:
     mutable std::mutex FTickLock;
 
     qint8 FStep = 1;       // +1 counting up, -1 counting down
-    quint32 FInterval = 0; // seconds between intermediate beeps; 0: none
+    quint32 FInterval = 0; // as in TRunSettings
     quint32 FElapsed = 0;
     std::array<quint8, 3> FPartValues{};
     bool FBeepDue = false;

@@ -4,7 +4,8 @@
 
 // A label that acts as a link: a click of the left button, pressed and released on it, emits
 // Clicked; so do Space, Enter and Return when it has the keyboard focus (give it a focus policy
-// to put it in the tab chain).
+// to put it in the tab chain). vavedav has a twin of its own (vavedav/uClickLabel.h), as it
+// shares no code with Vardule; one test runs against both.
 class TClickLabel : public QLabel
 {
     Q_OBJECT

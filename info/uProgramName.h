@@ -7,5 +7,5 @@
 QString ProgramBaseName(const QString& programFilePath);
 
 // The application's title: the base name with every letter after the first in lower case
-// ("VARDULE.EXE" -> "Vardule").
+// ("VARDULE.EXE" -> "Vardule"). vavedav has its own (vavedav/uTopsClock.h).
 QString ApplicationTitle(const QString& programFilePath);

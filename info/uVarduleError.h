@@ -4,7 +4,9 @@
 #include <QString>
 #include <exception>
 
-// The one error type of Vardule: carries the French text shown to the user in an error box.
+// Vardule's error type for what the user is told: carries the French text shown in an error
+// box. The settings file's reader has its own, EIniFormat, turned into this one with the file's
+// name before it reaches a window.
 class EVarduleError : public std::exception
 {
 public:

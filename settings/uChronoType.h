@@ -17,10 +17,8 @@ public:
 
     quint8 GetPart(quint8 index) const { return FParts[index]; } // 0 hours, 1 minutes, 2 seconds
     void SetPart(quint8 index, quint8 value);
-    quint8 GetDigit(quint8 index) const
-    {
-        return FDigits[index];
-    } // 0 hours tens .. 5 seconds units
+    // 0 hours tens .. 5 seconds units
+    quint8 GetDigit(quint8 index) const { return FDigits[index]; }
     void SetSeconds(quint32 value);
 
     QString AsText() const; // "1 H 02 min 05 sec"
