@@ -264,10 +264,18 @@ class TestAccessibility(unittest.TestCase):
     def open_main_menu_item(self, program, main, item):
         """Opens the main window's menu as a screen reader's user does, with the menu key and
         the arrows, hearing each item as it takes the focus, and chooses `item`."""
-        if not main.getState().contains(pyatspi.STATE_ACTIVE):
-            subprocess.run(["xdotool", "search", "--sync", "--pid", str(program.process.pid),
-                            "--name", "^Vardule 4.2$", "windowactivate", "--sync"], check=True)
-        wait_for(lambda: main.getState().contains(pyatspi.STATE_ACTIVE), "the main window active")
+        # Just after a dialog closes, the window manager may still be handing the focus back,
+        # and an activation asked for meanwhile can fail: ask again until the window is active.
+        deadline = time.monotonic() + WAIT_S
+        while not main.getState().contains(pyatspi.STATE_ACTIVE):
+            self.assertLess(time.monotonic(), deadline, "the main window never became active")
+            try:
+                subprocess.run(["xdotool", "search", "--sync", "--pid", str(program.process.pid),
+                                "--name", "^Vardule 4.2$", "windowactivate", "--sync"],
+                               check=False, timeout=5)
+            except subprocess.TimeoutExpired:
+                pass
+            pump(0.3)
         focused = []
 
         def on_focus(event):
