@@ -4,7 +4,7 @@
 
 // A label that acts as a link: a click of the left button, pressed and released on it, emits
 // Clicked; so do Space, Enter and Return when it has the keyboard focus (give it a focus policy
-// to put it in the tab chain). The twin of Vardule's info/uClickLabel.h, as vavedav shares no
+// to put it in the tab chain). The twin of Vardule's about/uClickLabel.h, as vavedav shares no
 // code with Vardule; one test runs against both.
 class TClickLabel : public QLabel
 {

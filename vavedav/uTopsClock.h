@@ -29,7 +29,7 @@ QString ClipboardText(const QString& logText);
 
 // The application's title from the program file's name: the name up to its first ".", its first
 // character kept as it is and the others in lower case. Vardule has its own
-// (info/uProgramName.h).
+// (base/uProgramName.h).
 QString ApplicationTitle(const QString& fileName);
 
 // The clock's state: the moment of the last reset, the last tick's elapsed time, the last top
