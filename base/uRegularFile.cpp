@@ -1,8 +1,8 @@
 #include "uRegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <system_error>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -16,11 +16,23 @@ QString SystemErrorText(int error)
     return QString::fromLocal8Bit(std::generic_category().message(error));
 }
 
+namespace {
+
+TFileOpen OpenFailure(const QString& reason)
+{
+    TFileOpen result;
+    result.Status = TFileOpen::TStatus::Failed;
+    result.Reason = reason;
+    return result;
+}
+
+} // namespace
+
 #ifdef Q_OS_UNIX
 
 namespace {
 
-// Closes a file descriptor when it goes out of scope.
+// Closes a file descriptor when it goes out of scope, unless it was handed on.
 class TDescriptor
 {
 public:
@@ -33,82 +45,91 @@ public:
     TDescriptor(const TDescriptor&) = delete;
     TDescriptor& operator=(const TDescriptor&) = delete;
     int Get() const { return FFd; }
+    int Release() { return std::exchange(FFd, -1); }
 
 private:
     int FFd;
 };
 
-TFileRead Failure(int error)
-{
-    TFileRead result;
-    result.Status = TFileRead::TStatus::Failed;
-    result.Reason = SystemErrorText(error);
-    return result;
-}
-
 } // namespace
 
-TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
+TFileOpen OpenRegularFile(const QString& path, QIODevice::OpenMode flags)
 {
-    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes.
-    const TDescriptor fd(
+    // Without O_NONBLOCK, opening a named pipe waits for a writer that never comes. The type is
+    // then read from the descriptor itself, not from the path, which may name another file by now.
+    TDescriptor fd(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return {};
-        return Failure(errno);
+        return OpenFailure(SystemErrorText(errno));
     }
     struct stat info
     {};
     if (::fstat(fd.Get(), &info) != 0)
-        return Failure(errno);
-    TFileRead result;
+        return OpenFailure(SystemErrorText(errno));
     if (!S_ISREG(info.st_mode)) {
-        result.Status = TFileRead::TStatus::NotRegular;
+        TFileOpen result;
+        result.Status = TFileOpen::TStatus::NotRegular;
         return result;
     }
-    // One byte more than asked tells whether the file goes on.
-    QByteArray bytes(qsizetype(qMax<qint64>(0, maxBytes) + 1), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t n = ::read(fd.Get(), bytes.data() + filled, size_t(bytes.size() - filled));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return Failure(errno);
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    bytes.truncate(filled);
-    result.Status = TFileRead::TStatus::Read;
-    result.Truncated = bytes.size() > maxBytes;
-    if (result.Truncated)
-        bytes.truncate(qsizetype(maxBytes));
-    result.Bytes = bytes;
+    // A regular file is read the ordinary way from here on.
+    const int status = ::fcntl(fd.Get(), F_GETFL);
+    if (status < 0 || ::fcntl(fd.Get(), F_SETFL, status & ~O_NONBLOCK) != 0)
+        return OpenFailure(SystemErrorText(errno));
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(fd.Get(), QIODevice::ReadOnly | flags, QFileDevice::AutoCloseHandle))
+        return OpenFailure(file->errorString());
+    fd.Release(); // the file closes it now
+    TFileOpen result;
+    result.Status = TFileOpen::TStatus::Opened;
+    result.File = std::move(file);
     return result;
 }
 
 #else
 
-TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
+TFileOpen OpenRegularFile(const QString& path, QIODevice::OpenMode flags)
 {
     const QFileInfo info(path);
-    TFileRead result;
     if (!info.exists())
-        return result;
+        return {};
     if (!info.isFile()) {
+        TFileOpen result;
+        result.Status = TFileOpen::TStatus::NotRegular;
+        return result;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly | flags))
+        return OpenFailure(file->errorString());
+    TFileOpen result;
+    result.Status = TFileOpen::TStatus::Opened;
+    result.File = std::move(file);
+    return result;
+}
+
+#endif
+
+TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
+{
+    TFileOpen opened = OpenRegularFile(path);
+    TFileRead result;
+    switch (opened.Status) {
+    case TFileOpen::TStatus::Absent:
+        return result;
+    case TFileOpen::TStatus::NotRegular:
         result.Status = TFileRead::TStatus::NotRegular;
         return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case TFileOpen::TStatus::Failed:
         result.Status = TFileRead::TStatus::Failed;
-        result.Reason = file.errorString();
+        result.Reason = opened.Reason;
         return result;
+    case TFileOpen::TStatus::Opened:
+        break;
     }
-    QByteArray bytes = file.read(maxBytes + 1);
+    // One byte more than asked tells whether the file goes on.
+    QFile& file = *opened.File;
+    QByteArray bytes = file.read(qMax<qint64>(0, maxBytes) + 1);
     if (file.error() != QFileDevice::NoError) {
         result.Status = TFileRead::TStatus::Failed;
         result.Reason = file.errorString();
@@ -117,9 +138,7 @@ TFileRead ReadRegularFile(const QString& path, qint64 maxBytes)
     result.Status = TFileRead::TStatus::Read;
     result.Truncated = bytes.size() > maxBytes;
     if (result.Truncated)
-        bytes.truncate(qsizetype(maxBytes));
+        bytes.truncate(qsizetype(qMax<qint64>(0, maxBytes)));
     result.Bytes = bytes;
     return result;
 }
-
-#endif

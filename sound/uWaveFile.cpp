@@ -1,7 +1,8 @@
 #include "uWaveFile.h"
 
+#include "uRegularFile.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <QtEndian>
@@ -234,24 +235,41 @@ QString CompressedFormatName(quint16 formatTag)
     return {};
 }
 
+std::unique_ptr<QFile> OpenWaveFile(const QString& path, TWaveProblem& problem,
+                                    QIODevice::OpenMode flags)
+{
+    if (path.isEmpty()) {
+        problem = TWaveProblem::Missing;
+        return {};
+    }
+    TFileOpen opened = OpenRegularFile(path, flags);
+    switch (opened.Status) {
+    case TFileOpen::TStatus::Opened:
+        problem = TWaveProblem::None;
+        return std::move(opened.File);
+    case TFileOpen::TStatus::Absent:
+        problem = TWaveProblem::Missing;
+        break;
+    case TFileOpen::TStatus::NotRegular:
+        problem = TWaveProblem::NotAFile;
+        break;
+    case TFileOpen::TStatus::Failed:
+        problem = TWaveProblem::Unreadable;
+        break;
+    }
+    return {};
+}
+
 TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format)
 {
-    if (path.isEmpty())
-        return TWaveProblem::Missing;
-    const QFileInfo info(path);
-    if (!info.exists())
-        return TWaveProblem::Missing;
-    // Opening a pipe would wait for a writer: only plain files are opened.
-    if (!info.isFile())
-        return TWaveProblem::NotAFile;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return TWaveProblem::Unreadable;
     TWaveFormat found;
-    TWaveProblem problem = ReadWaveHeader(file, &found);
-    // Samples that are not numbers would play as silence, or as noise on another player.
-    if (problem == TWaveProblem::None && !SamplesAreNumbers(file, found))
-        problem = TWaveProblem::NotANumber;
+    TWaveProblem problem = TWaveProblem::None;
+    if (const std::unique_ptr<QFile> file = OpenWaveFile(path, problem)) {
+        problem = ReadWaveHeader(*file, &found);
+        // Samples that are not numbers would play as silence, or as noise on another player.
+        if (problem == TWaveProblem::None && !SamplesAreNumbers(*file, found))
+            problem = TWaveProblem::NotANumber;
+    }
     if (format)
         *format = found;
     return problem;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QIODevice>
 #include <QtGlobal>
+#include <memory>
 
-class QIODevice;
+class QFile;
 class QString;
 
 // Why a sound file cannot be played as a cue; None when it can.
@@ -65,6 +67,11 @@ inline constexpr quint16 MaxChannels = 8;
 // the sizes, and leaves one of those. `format` gets what was read of the header even when the
 // file is refused (the format tag of a compressed file, the rate, the channels).
 TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format = nullptr);
+
+// Opens the sound file at path for reading, with `flags` added, when it is a regular file (see
+// OpenRegularFile); null otherwise, and `problem` says why: Missing, NotAFile or Unreadable.
+std::unique_ptr<QFile> OpenWaveFile(const QString& path, TWaveProblem& problem,
+                                    QIODevice::OpenMode flags = {});
 
 // Whether the file at path can be played as a cue; reads its chunk headers, and the samples of a
 // floating-point file (one that holds anything but numbers is refused), and never opens a

@@ -5,7 +5,7 @@
 #include "uProgramName.h"
 #include "uSettingsFile.h"
 #include "uSingleInstance.h"
-#include "uSound.h"
+#include "uSoundThread.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 

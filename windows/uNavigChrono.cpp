@@ -6,7 +6,7 @@
 #include "uDisplayScreen.h"
 #include "uGaugeEx.h"
 #include "uSharedIcon.h"
-#include "uSound.h"
+#include "uSoundThread.h"
 #include "uStripFollower.h"
 #include "uVarduleApp.h"
 #include "uWarningSound.h"

@@ -4,7 +4,7 @@
 #include "uDisplayScreen.h"
 #include "uScreenSizes.h"
 #include "uSharedIcon.h"
-#include "uSound.h"
+#include "uSoundThread.h"
 #include "uVarduleApp.h"
 #include "uWaveFile.h"
 #include "ui_uOptionsScreen.h"

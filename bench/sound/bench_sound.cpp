@@ -14,8 +14,7 @@
 #include "uChronoType.h"
 #include "uConfig.h"
 #include "uNavigChrono.h"
-#include "uSound.h"
-#include "uSoundPlayer.h"
+#include "uSoundThread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -263,7 +262,7 @@ int main(int argc, char** argv)
         Pump(0.1);
         most = std::max(most, ResidentKb());
     }
-    SoundPlayer().Stop();
+    SoundThread().Stop();
     std::printf("%-52s %ld kB more than before (file: %lld kB)\n",
                 "resident memory, 5 s into a 60 s WAV file", most - before,
                 QFile(longFile).size() / 1024);

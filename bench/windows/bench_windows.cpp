@@ -11,7 +11,7 @@
 #include "uConfig.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
-#include "uSound.h"
+#include "uSoundThread.h"
 #include "uVarduleApp.h"
 
 #include <QAbstractButton>

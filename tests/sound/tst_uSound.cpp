@@ -2,13 +2,11 @@
 // choice of what a cue plays, and the fallback to the warning sound.
 
 #include "CueRecording.h"
-#include "uCueStream.h"
-#include "uSound.h"
-#include "uSoundCue.h"
-#include "uSoundOutput.h"
-#include "uSoundPlayer.h"
+#include "uCuePlayer.h"
+#include "uSoundThread.h"
 #include "uVarduleError.h"
 #include "uWaveFile.h"
+#include "uWaveSamples.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -148,6 +146,7 @@ private slots:
     void warningInPlaceOfUnplayableFile();
     void hostileFileGivesTheWarning_data();
     void hostileFileGivesTheWarning();
+    void fileGoneAfterTheCheck_data();
     void fileGoneAfterTheCheck();
     void onlyOnTheInterfaceThread();
 
@@ -164,7 +163,7 @@ void TestSound::init()
 
 void TestSound::cleanup()
 {
-    SoundPlayer().Stop();
+    SoundThread().Stop();
     FDir.reset();
 }
 
@@ -278,7 +277,7 @@ void TestSound::finalEnvelope()
 void TestSound::clipsLoadInThePlayer()
 {
     // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte.
-    const TSoundPlayer& player = SoundPlayer();
+    const TSoundThread& player = SoundThread();
     for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
         QTRY_VERIFY_WITH_TIMEOUT(player.BuiltInLoaded(sound), 10000);
 }
@@ -460,7 +459,7 @@ void TestSound::streamedFilePlaysToItsEnd()
     buffer->setData(wav);
     buffer->open(QIODevice::ReadOnly);
     TWaveProblem problem = TWaveProblem::Missing;
-    const auto stream = TCueStream::Open(std::move(buffer), 0, problem);
+    const auto stream = TWaveSamples::Open(std::move(buffer), 0, problem);
     QVERIFY(stream);
     QCOMPARE(stream->readAll().toHex(), samples.toHex());
 }
@@ -592,7 +591,7 @@ void TestSound::madeByOtherPrograms()
     auto file = std::make_unique<QFile>(path);
     QVERIFY(file->open(QIODevice::ReadOnly));
     TWaveProblem opened = TWaveProblem::Missing;
-    const auto stream = TCueStream::Open(std::move(file), 0, opened);
+    const auto stream = TWaveSamples::Open(std::move(file), 0, opened);
     QVERIFY(stream);
     QCOMPARE(stream->Wave().Frames(), qint64(1.5 * stream->Wave().SampleRate));
     const QByteArray played = stream->readAll();
@@ -743,7 +742,7 @@ void TestSound::converted()
     buffer->setData(wav);
     buffer->open(QIODevice::ReadOnly);
     TWaveProblem problem = TWaveProblem::Missing;
-    const auto stream = TCueStream::Open(std::move(buffer), 10, problem);
+    const auto stream = TWaveSamples::Open(std::move(buffer), 10, problem);
     QCOMPARE(problem, TWaveProblem::None);
     QVERIFY(stream);
     QCOMPARE(stream->Format().sampleFormat(), QAudioFormat::Int16);
@@ -772,7 +771,7 @@ void TestSound::streamOfAFileThatShrinks()
     auto file = std::make_unique<QFile>(path);
     QVERIFY(file->open(QIODevice::ReadOnly | QIODevice::Unbuffered));
     TWaveProblem problem = TWaveProblem::Missing;
-    const auto stream = TCueStream::Open(std::move(file), 0, problem);
+    const auto stream = TWaveSamples::Open(std::move(file), 0, problem);
     QVERIFY(stream);
     QCOMPARE(stream->read(4000).size(), 4000);
     QVERIFY(QFile::resize(path, 44 + 6001));
@@ -784,7 +783,7 @@ void TestSound::streamOfAFileThatShrinks()
 void TestSound::warningInPlaceOfUnplayableFile()
 {
     const QString gone = FDir->filePath(u"gone.wav"_s);
-    QSignalSpy warned(&SoundPlayer(), &TSoundPlayer::WarningPlayed);
+    QSignalSpy warned(&SoundThread(), &TSoundThread::WarningPlayed);
     PlayFinalSound(1, gone);
     QTRY_COMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
@@ -822,38 +821,58 @@ void TestSound::hostileFileGivesTheWarning()
     const QString path = WriteFile(u"hostile.wav"_s, wav);
     QCOMPARE(CheckWaveFile(path), problem);
     // Refused before any sound is made: the warning and no audio output, in a run as on "Jouer".
-    TSoundOutput output;
-    QSignalSpy warned(&output, &TSoundOutput::WarningPlayed);
-    output.PlaySetting(1, path, TBuiltInSound::Beep);
+    TCuePlayer player;
+    QSignalSpy warned(&player, &TCuePlayer::WarningPlayed);
+    player.PlaySetting(1, path, TBuiltInSound::Beep);
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, problem);
-    QVERIFY(!output.Busy());
+    QVERIFY(!player.Busy());
     // Even when the file turns hostile after it was chosen.
     const QString good = WriteFile(u"good.wav"_s, ToneWave({1, 1, 8000, 16}, 440, 0.1));
     const TSoundCue cue = ChooseSoundCue(1, good, TBuiltInSound::Beep);
     QCOMPARE(cue.Kind, TCueKind::File);
     WriteFile(u"good.wav"_s, wav);
-    output.Play(cue);
+    player.Play(cue);
     QCOMPARE(warned.count(), 2);
     QCOMPARE(warned.at(1).at(0).value<TSoundCue>().Problem, problem);
-    QVERIFY(!output.Busy());
+    QVERIFY(!player.Busy());
+}
+
+void TestSound::fileGoneAfterTheCheck_data()
+{
+    QTest::addColumn<QString>("now"); // what stands at the path when the player reads it
+    QTest::addColumn<TWaveProblem>("problem");
+
+    QTest::newRow("gone") << u"nothing"_s << TWaveProblem::Missing;
+    QTest::newRow("a folder now") << u"folder"_s << TWaveProblem::NotAFile;
+    // Opened the ordinary way, it would hold the sound thread up for good.
+    QTest::newRow("a named pipe now") << u"pipe"_s << TWaveProblem::NotAFile;
 }
 
 void TestSound::fileGoneAfterTheCheck()
 {
-    // The file passes the check and is gone when the player reads it: the warning, at once.
+    QFETCH(QString, now);
+    QFETCH(TWaveProblem, problem);
+
+    // The file passes the check and is something else when the player reads it: the warning,
+    // at once.
     const QString path = WriteFile(
         u"brief.wav"_s, Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", Samples8)));
     const TSoundCue cue = ChooseSoundCue(1, path, TBuiltInSound::Beep);
     QCOMPARE(cue.Kind, TCueKind::File);
     QVERIFY(QFile::remove(path));
+    if (now == u"folder")
+        QVERIFY(QDir().mkdir(path));
+    else if (now == u"pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
-    TSoundOutput output;
-    QSignalSpy warned(&output, &TSoundOutput::WarningPlayed);
-    output.Play(cue);
+    TCuePlayer player;
+    QSignalSpy warned(&player, &TCuePlayer::WarningPlayed);
+    player.Play(cue);
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, path);
-    QVERIFY(!output.Busy());
+    QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, problem);
+    QVERIFY(!player.Busy());
 }
 
 void TestSound::onlyOnTheInterfaceThread()
@@ -863,7 +882,7 @@ void TestSound::onlyOnTheInterfaceThread()
         try {
             PlayBeepSound(0, QString());
         } catch (const EVarduleError& e) {
-            thrown = e.Message().startsWith(u"uSound."_s);
+            thrown = e.Message().startsWith(u"uSoundThread."_s);
         }
     });
     worker.join();

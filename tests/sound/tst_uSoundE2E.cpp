@@ -2,9 +2,8 @@
 // from the monitor of its null sink ("test"), the way scripts/test sets it up.
 
 #include "CueRecording.h"
-#include "uSound.h"
-#include "uSoundOutput.h"
-#include "uSoundPlayer.h"
+#include "uCuePlayer.h"
+#include "uSoundThread.h"
 
 #include <QFile>
 #include <QProcess>
@@ -107,7 +106,7 @@ void TestSoundE2E::initTestCase()
              "needs the sound server that scripts/test starts (scripts/services.sh)");
     PreloadSoundCues();
     for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
-        QTRY_VERIFY_WITH_TIMEOUT(SoundPlayer().BuiltInLoaded(sound), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(SoundThread().BuiltInLoaded(sound), 10000);
 }
 
 void TestSoundE2E::init()
@@ -117,7 +116,7 @@ void TestSoundE2E::init()
 
 void TestSoundE2E::cleanup()
 {
-    SoundPlayer().Stop();
+    SoundThread().Stop();
     FDir.reset();
 }
 
@@ -203,10 +202,10 @@ void TestSoundE2E::longCueGoesOnAfterAStall()
     file.write(ToneWave({1, 1, 44100, 16}, 440, 4.0));
     file.close();
 
-    TSoundOutput output; // on this thread, which the test holds up
+    TCuePlayer player; // on this thread, which the test holds up
     TCueRecorder recorder;
     QVERIFY(recorder.Start());
-    output.PlaySetting(1, path, TBuiltInSound::Final);
+    player.PlaySetting(1, path, TBuiltInSound::Final);
     QTest::qWait(500);
     QThread::msleep(600);
     QTest::qWait(5000);

@@ -7,7 +7,7 @@
 #include "WindowsFixture.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
-#include "uSound.h"
+#include "uSoundThread.h"
 #include "uVarduleApp.h"
 
 #include <QMessageBox>

@@ -1,5 +1,7 @@
-#include "uCueStream.h"
+#include "uWaveSamples.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -157,7 +159,7 @@ std::vector<TDownmixGains> DownmixGains(const TWaveFormat& wave)
     return gains;
 }
 
-QAudioFormat CueOutputFormat(const TWaveFormat& wave)
+QAudioFormat PlayedFormat(const TWaveFormat& wave)
 {
     QAudioFormat format;
     format.setSampleRate(int(wave.SampleRate));
@@ -189,8 +191,8 @@ void ConvertFrames(const char* in, qint64 frames, const TWaveFormat& wave, qint1
     }
 }
 
-std::unique_ptr<TCueStream> TCueStream::Open(std::unique_ptr<QIODevice> source,
-                                             int silenceMilliseconds, TWaveProblem& problem)
+std::unique_ptr<TWaveSamples> TWaveSamples::Open(std::unique_ptr<QIODevice> source,
+                                                 int silenceMilliseconds, TWaveProblem& problem)
 {
     TWaveFormat wave;
     problem = TWaveProblem::Unreadable;
@@ -200,12 +202,31 @@ std::unique_ptr<TCueStream> TCueStream::Open(std::unique_ptr<QIODevice> source,
     if (problem != TWaveProblem::None)
         return {};
     const qint64 silence = qint64(wave.SampleRate) * std::max(0, silenceMilliseconds) / 1000;
-    return std::unique_ptr<TCueStream>(new TCueStream(std::move(source), wave, silence));
+    return std::unique_ptr<TWaveSamples>(new TWaveSamples(std::move(source), wave, silence));
 }
 
-TCueStream::TCueStream(std::unique_ptr<QIODevice> source, const TWaveFormat& wave,
-                       qint64 silenceFrames)
-    : FSource(std::move(source)), FWave(wave), FFormat(CueOutputFormat(wave)),
+std::unique_ptr<TWaveSamples> TWaveSamples::OpenData(const QByteArray& wav, int silenceMilliseconds,
+                                                     TWaveProblem& problem)
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(wav);
+    buffer->open(QIODevice::ReadOnly);
+    return Open(std::move(buffer), silenceMilliseconds, problem);
+}
+
+std::unique_ptr<TWaveSamples> TWaveSamples::OpenFile(const QString& path, int silenceMilliseconds,
+                                                     TWaveProblem& problem)
+{
+    // Read as the sound plays, a block at a time: the file's own buffer would only copy them.
+    std::unique_ptr<QFile> file = OpenWaveFile(path, problem, QIODevice::Unbuffered);
+    if (!file)
+        return {};
+    return Open(std::move(file), silenceMilliseconds, problem);
+}
+
+TWaveSamples::TWaveSamples(std::unique_ptr<QIODevice> source, const TWaveFormat& wave,
+                           qint64 silenceFrames)
+    : FSource(std::move(source)), FWave(wave), FFormat(PlayedFormat(wave)),
       FFramesLeft(wave.Frames()), FSilenceLeft(silenceFrames),
       FTotal((FFramesLeft + FSilenceLeft) * FFormat.bytesPerFrame())
 {
@@ -213,14 +234,14 @@ TCueStream::TCueStream(std::unique_ptr<QIODevice> source, const TWaveFormat& wav
     QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
-TCueStream::~TCueStream() = default;
+TWaveSamples::~TWaveSamples() = default;
 
-qint64 TCueStream::bytesAvailable() const
+qint64 TWaveSamples::bytesAvailable() const
 {
     return FTotal - FGiven + QIODevice::bytesAvailable();
 }
 
-qint64 TCueStream::readData(char* data, qint64 maxSize)
+qint64 TWaveSamples::readData(char* data, qint64 maxSize)
 {
     const int outFrame = FFormat.bytesPerFrame();
     qint64 frames = maxSize / outFrame;
@@ -255,7 +276,7 @@ qint64 TCueStream::readData(char* data, qint64 maxSize)
     return given * outFrame;
 }
 
-qint64 TCueStream::writeData(const char*, qint64)
+qint64 TWaveSamples::writeData(const char*, qint64)
 {
     return -1;
 }

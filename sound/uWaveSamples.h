@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-// What a cue sends to the sound output for samples of the format `wave`: 16-bit signed samples
-// at the file's own rate, in mono for a mono file and in stereo otherwise (a file of more than
-// two channels plays its stereo downmix).
-QAudioFormat CueOutputFormat(const TWaveFormat& wave);
+// The format the samples of `wave` are played in: 16-bit signed samples at the file's own rate,
+// in mono for a mono file and in stereo otherwise (a file of more than two channels plays its
+// stereo downmix).
+QAudioFormat PlayedFormat(const TWaveFormat& wave);
 
 // What one channel of a file adds to the left and to the right of its stereo downmix.
 struct TDownmixGains
@@ -26,13 +26,13 @@ struct TDownmixGains
 // scale are rounded off just under it (see ConvertFrames).
 std::vector<TDownmixGains> DownmixGains(const TWaveFormat& wave);
 
-// Converts `frames` frames of `wave`'s samples at `in` to frames of CueOutputFormat(wave) at out.
+// Converts `frames` frames of `wave`'s samples at `in` to frames of PlayedFormat(wave) at out.
 void ConvertFrames(const char* in, qint64 frames, const TWaveFormat& wave, qint16* out);
 
-// The sound of one cue as the sound output reads it: the samples of a WAV file or clip,
-// converted a block at a time as they are read (so a long file costs no more memory than a
-// short one), then a little silence that lets the output play the last sample out.
-class TCueStream : public QIODevice
+// The samples of a WAV file or clip as the audio output reads them, in PlayedFormat: converted a
+// block at a time as they are read (so a long file costs no more memory than a short one), then
+// a little silence that lets the output play the last sample out.
+class TWaveSamples : public QIODevice
 {
     Q_OBJECT
 
@@ -40,15 +40,21 @@ public:
     // Reads the header of the WAV data that `source` holds, from its start; `problem` says why
     // nothing can be played when the result is null. `source` must be open for reading and
     // random-access.
-    static std::unique_ptr<TCueStream> Open(std::unique_ptr<QIODevice> source,
-                                            int silenceMilliseconds, TWaveProblem& problem);
-    ~TCueStream() override;
+    static std::unique_ptr<TWaveSamples> Open(std::unique_ptr<QIODevice> source,
+                                              int silenceMilliseconds, TWaveProblem& problem);
+    // The same for the WAV data of a clip held in memory, whose bytes are shared, not copied.
+    static std::unique_ptr<TWaveSamples> OpenData(const QByteArray& wav, int silenceMilliseconds,
+                                                  TWaveProblem& problem);
+    // The same for the WAV file at path, read as it plays; only a regular file is opened.
+    static std::unique_ptr<TWaveSamples> OpenFile(const QString& path, int silenceMilliseconds,
+                                                  TWaveProblem& problem);
+    ~TWaveSamples() override;
 
     const QAudioFormat& Format() const { return FFormat; }
     const TWaveFormat& Wave() const { return FWave; }
 
     bool isSequential() const override { return true; }
-    // All the bytes the stream gives, silence included.
+    // All the bytes the samples make, silence included.
     qint64 size() const override { return FTotal; }
     qint64 bytesAvailable() const override;
 
@@ -57,7 +63,7 @@ protected:
     qint64 writeData(const char* data, qint64 maxSize) override;
 
 private:
-    TCueStream(std::unique_ptr<QIODevice> source, const TWaveFormat& wave, qint64 silenceFrames);
+    TWaveSamples(std::unique_ptr<QIODevice> source, const TWaveFormat& wave, qint64 silenceFrames);
 
     std::unique_ptr<QIODevice> FSource;
     TWaveFormat FWave;
