@@ -39,10 +39,9 @@ int ScreenSizeOfWidth(int screenWidth)
 TScreenSize FullWidthSize(int screenWidth, int heightAvailable)
 {
     const int width = std::max(screenWidth, FullWidthMinimum);
-    // The panel is the width less the window's edges; the boxes leave at least one black column
-    // on either side.
+    // The panel is the width less the window's edges; the boxes leave their margin on either side.
     const int panel = width - 2 * DisplayEdge;
-    int unit = std::max(1, (panel - 2) / DigitsWidthUnits);
+    int unit = std::max(1, (panel - 2 * FullWidthDigitMargin) / DigitsWidthUnits);
     while (unit > 1 && DisplayHeightOf(unit) > heightAvailable)
         --unit;
     const int spare = panel - DigitsWidthUnits * unit;

@@ -68,8 +68,12 @@ const TScreenSize& ScreenSizeAt(int userScreenSize);
 // heightAvailable, the unit shrinks until it fits. The unit is at least 1 and the width at least
 // FullWidthMinimum, so any screen gives a display.
 TScreenSize FullWidthSize(int screenWidth, int heightAvailable);
-// The digits at one pixel a unit, the window's edges and a black column on either side of them.
-inline constexpr int FullWidthMinimum = DigitsWidthUnits + 2 * DisplayEdge + 2;
+// The black columns a full-width display keeps at least between the panel's edge and the digits,
+// on either side.
+inline constexpr int FullWidthDigitMargin = 1;
+// The digits at one pixel a unit, the window's edges and the margins on either side of them.
+inline constexpr int FullWidthMinimum =
+    DigitsWidthUnits + 2 * DisplayEdge + 2 * FullWidthDigitMargin;
 
 // The index of the size whose width is screenWidth; -1 for a width that is none of them.
 int ScreenSizeOfWidth(int screenWidth);

@@ -68,7 +68,8 @@ void TestScreenSizes::fullWidth()
         QVERIFY(DisplayHeight(size.DigitUnit, size.GaugeHeight) <= heightAvailable);
     // One unit more would not fit, in width or in height.
     const int larger = size.DigitUnit + 1;
-    const bool widerFits = DigitsWidthUnits * larger + 4 <= size.Width;
+    const bool widerFits =
+        DigitsWidthUnits * larger + 2 * (DisplayEdge + FullWidthDigitMargin) <= size.Width;
     const bool tallerFits = DisplayHeight(larger, (25 * larger + 3) / 6) <= heightAvailable;
     QVERIFY(!(widerFits && tallerFits));
 }
