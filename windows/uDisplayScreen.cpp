@@ -69,6 +69,13 @@ TDisplayScreen::TDisplayScreen(const QString& chosen, const QWidget* mainWindow,
     : QObject(owner), FChosen(chosen), FMainWindow(mainWindow)
 {
     Take(DisplayScreenOf(FChosen, FMainWindow));
+}
+
+void TDisplayScreen::Follow()
+{
+    if (FFollowing)
+        return;
+    FFollowing = true;
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
         Watch(added);
         CheckLater();

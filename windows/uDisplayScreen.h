@@ -46,8 +46,9 @@ class TDisplayScreen : public QObject
     Q_OBJECT
 
 public:
-    // Starts on the screen the display belongs on now. `chosen` is the screen's name as the
-    // settings have it, empty for the main window's.
+    // Starts on the screen the display belongs on now, following none of the screens' changes
+    // until Follow. `chosen` is the screen's name as the settings have it, empty for the main
+    // window's.
     TDisplayScreen(const QString& chosen, const QWidget* mainWindow, QObject* owner);
 
     // The screen the display is on; null when no screen was connected at the last look, or when
@@ -57,6 +58,9 @@ public:
     const QString& Name() const { return FName; }
     const QRect& Area() const { return FArea; }
 
+    // From now on, looks at the screens again whenever one comes, goes or changes, once Qt has
+    // settled them.
+    void Follow();
     // Looks at the screens again: emits Moved when the display belongs on another screen than
     // the last one, or that screen's usable area changed; nothing otherwise.
     void Check();
@@ -75,6 +79,7 @@ private:
 
     QString FChosen;
     QPointer<const QWidget> FMainWindow;
+    bool FFollowing = false;
     QPointer<QScreen> FScreen;
     QString FName;
     QRect FArea;

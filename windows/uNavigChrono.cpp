@@ -186,6 +186,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     // The display changed screens (a projector's cable pulled or plugged in during a run): the
     // display and the bar go with it, and the run goes on.
     connect(FDisplayScreen, &TDisplayScreen::Moved, this, Guarded([this] { PlaceDisplay(); }));
+    FDisplayScreen->Follow();
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
     connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));

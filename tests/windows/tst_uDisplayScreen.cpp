@@ -194,6 +194,7 @@ void TestDisplayScreen::followsTheScreens()
     main.show();
     QTRY_VERIFY(main.screen() != nullptr);
     TDisplayScreen displayScreen(stored, &main, nullptr);
+    displayScreen.Follow();
     QVERIFY(displayScreen.Screen() != nullptr);
     QTEST(displayScreen.Name(), "screen");
     QCOMPARE(displayScreen.Area(), displayScreen.Screen()->availableGeometry());
