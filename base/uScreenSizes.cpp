@@ -3,13 +3,6 @@
 #include <algorithm>
 
 namespace {
-// Width of the six digit boxes with their five gaps, in units.
-constexpr int DigitsWidthUnits = 6 * 8 + 5;
-// The display is 16 units of digits, the gauge and 5 rows: the window's top and bottom edges, the
-// panel's two rows under the boxes and the row between panel and gauge.
-constexpr int DigitsHeightUnits = 16;
-constexpr int FixedRows = 5;
-
 // The gauge's height for a unit: 25u/6, rounded to the nearest pixel.
 constexpr int GaugeHeightOf(int unit)
 {
@@ -18,7 +11,7 @@ constexpr int GaugeHeightOf(int unit)
 
 constexpr int DisplayHeightOf(int unit)
 {
-    return DigitsHeightUnits * unit + GaugeHeightOf(unit) + FixedRows;
+    return DisplayHeight(unit, GaugeHeightOf(unit));
 }
 } // namespace
 
@@ -46,10 +39,11 @@ int ScreenSizeOfWidth(int screenWidth)
 TScreenSize FullWidthSize(int screenWidth, int heightAvailable)
 {
     const int width = std::max(screenWidth, FullWidthMinimum);
-    // The panel is width - 2 wide; the boxes leave at least one black column on either side.
-    int unit = std::max(1, (width - 4) / DigitsWidthUnits);
+    // The panel is the width less the window's edges; the boxes leave their margin on either side.
+    const int panel = width - 2 * DisplayEdge;
+    int unit = std::max(1, (panel - 2 * FullWidthDigitMargin) / DigitsWidthUnits);
     while (unit > 1 && DisplayHeightOf(unit) > heightAvailable)
         --unit;
-    const int spare = width - 2 - DigitsWidthUnits * unit;
+    const int spare = panel - DigitsWidthUnits * unit;
     return {width, FullWidthScreenSizeName, unit, (spare + 1) / 2, GaugeHeightOf(unit)};
 }

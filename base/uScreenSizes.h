@@ -3,6 +3,30 @@
 #include <QStringView>
 #include <array>
 
+// The display's geometry, in units of a size's DigitUnit where it scales and in pixels where it
+// does not. Six digit boxes sit side by side with a one-unit gap between neighbours; the gaps
+// after the hours and after the minutes hold the colons.
+inline constexpr int DigitCount = 6;
+inline constexpr int DigitBoxWidthUnits = 8;
+inline constexpr int DigitBoxHeightUnits = 16;
+inline constexpr int DigitGapUnits = 1;
+// The row of digits: six boxes and the five gaps between them.
+inline constexpr int DigitsWidthUnits =
+    DigitCount * DigitBoxWidthUnits + (DigitCount - 1) * DigitGapUnits;
+// The window's edge, one pixel on every side around the panel and the gauge.
+inline constexpr int DisplayEdge = 1;
+// The panel's rows under the boxes, and the row between the panel and the gauge.
+inline constexpr int PanelRowsUnderDigits = 2;
+inline constexpr int PanelGaugeGap = 1;
+// The rows of pixels the display has besides its digits and its gauge: 5.
+inline constexpr int DisplayFixedRows = 2 * DisplayEdge + PanelRowsUnderDigits + PanelGaugeGap;
+
+// The display's height for a digit unit and a gauge height: digits, gauge and the fixed rows.
+constexpr int DisplayHeight(int unit, int gaugeHeight)
+{
+    return DigitBoxHeightUnits * unit + gaugeHeight + DisplayFixedRows;
+}
+
 // One screen size the display can be built for: the screen's width, the name the options window
 // offers, and the display's digit grid unit, first digit's left margin and gauge height, all in
 // pixels.
@@ -38,13 +62,18 @@ inline constexpr QStringView FullWidthScreenSizeName = u"Largeur de l'écran";
 int ScreenSizeRow(int userScreenSize);
 // The size of a stored index, FallbackScreenSize's for one outside the table.
 const TScreenSize& ScreenSizeAt(int userScreenSize);
-// The size that fills a screen screenWidth pixels wide: six digit boxes 8 units wide with a
-// one-unit gap between neighbours (53 units) inside the panel, with at least one black column on
-// either side, centred; the gauge about 25/6 units high, as in the table. When the whole display
-// (16 units + gauge + 5) would be taller than heightAvailable, the unit shrinks until it fits.
-// The unit is at least 1 and the width at least FullWidthMinimum, so any screen gives a display.
+// The size that fills a screen screenWidth pixels wide: the row of digits (DigitsWidthUnits)
+// inside the panel, with at least one black column on either side, centred; the gauge about 25/6
+// units high, as in the table. When the whole display (DisplayHeight) would be taller than
+// heightAvailable, the unit shrinks until it fits. The unit is at least 1 and the width at least
+// FullWidthMinimum, so any screen gives a display.
 TScreenSize FullWidthSize(int screenWidth, int heightAvailable);
-inline constexpr int FullWidthMinimum = 57; // 53 units of 1 pixel, the panel's edges and margins
+// The black columns a full-width display keeps at least between the panel's edge and the digits,
+// on either side.
+inline constexpr int FullWidthDigitMargin = 1;
+// The digits at one pixel a unit, the window's edges and the margins on either side of them.
+inline constexpr int FullWidthMinimum =
+    DigitsWidthUnits + 2 * DisplayEdge + 2 * FullWidthDigitMargin;
 
 // The index of the size whose width is screenWidth; -1 for a width that is none of them.
 int ScreenSizeOfWidth(int screenWidth);

@@ -1,5 +1,6 @@
 #include "uBoxNumber.h"
 
+#include "uDisplayPalette.h"
 #include "uPixelRatio.h"
 #include "uScreenSizes.h"
 #include "uVarduleError.h"
@@ -10,15 +11,17 @@
 
 using namespace Qt::StringLiterals;
 
-int DigitUnitOf(int userScreenSize)
+namespace {
+QSize BoxSize(int unit)
 {
-    return ScreenSizeAt(userScreenSize).DigitUnit;
+    return {DigitBoxWidthUnits * unit, DigitBoxHeightUnits * unit};
 }
+} // namespace
 
 TBoxNumber::TBoxNumber(QWidget* owner, int unit)
     : QWidget(owner), FUnit(std::max(unit, 1)), FSegment(std::make_unique<TSegment>(FUnit))
 {
-    setFixedSize(8 * FUnit, 16 * FUnit);
+    setFixedSize(BoxSize(FUnit));
     // Every pixel of the box is painted: nothing beneath needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -50,7 +53,7 @@ void TBoxNumber::SetUnit(int unit)
         return;
     FUnit = unit;
     FSegment = std::make_unique<TSegment>(FUnit, FSegment->PixelRatio());
-    setFixedSize(8 * FUnit, 16 * FUnit);
+    setFixedSize(BoxSize(FUnit));
     update();
 }
 
@@ -67,13 +70,13 @@ void TBoxNumber::paintEvent(QPaintEvent* event)
     if (FSegment->PixelRatio() != ratio)
         FSegment = std::make_unique<TSegment>(FUnit, ratio);
 
-    // The box is black where it is drawn; the lit segments that reach into that part go on top,
-    // in the order of their bits, as a whole paint would draw them. Each rectangle of the part is
-    // drawn under a clip of its own: a plain rectangle keeps Qt's fast copies.
+    // The box shows its ground where it is drawn; the lit segments that reach into that part go on
+    // top, in the order of their bits, as a whole paint would draw them. Each rectangle of the part
+    // is drawn under a clip of its own: a plain rectangle keeps Qt's fast copies.
     const quint8 mask = SegmentMasks[FCurrentNumber];
     for (const QRect& part : event->region()) {
         painter.setClipRect(part);
-        painter.fillRect(part, Qt::black);
+        painter.fillRect(part, QColor(DisplayPalette::DigitGround));
         for (int bit = 0; bit < int(SegmentPlaces.size()); ++bit) {
             const QRect place = SegmentRect(bit);
             if ((mask & (1u << bit)) != 0 && place.intersects(part))

@@ -28,10 +28,8 @@ inline constexpr std::array<TSegmentPlace, 7> SegmentPlaces{{
     {TSegmentKind::Horizontal, 0, 7},  // middle
 }};
 
-// The digit grid unit for a screen-size index (the 800-pixel size's for one out of range).
-int DigitUnitOf(int userScreenSize);
-
-// One decimal digit as a lime seven-segment figure on a black box 8u wide and 16u high.
+// One decimal digit as a seven-segment figure on a box DigitBoxWidthUnits by DigitBoxHeightUnits
+// (8u x 16u), in the display's digit colours.
 // The grid unit, in pixels, is given when the box is built. A new digit redraws at once, and
 // only the segments that differ from the old one.
 class TBoxNumber : public QWidget

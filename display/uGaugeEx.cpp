@@ -1,7 +1,7 @@
 #include "uGaugeEx.h"
 
+#include "uDisplayPalette.h"
 #include "uPixelRatio.h"
-#include "uSystemColors.h"
 #include "uWatchAccessible.h"
 
 #include <QAccessible>
@@ -40,7 +40,7 @@ qint32 GaugeFillWidth(qint32 position, qint32 maximum, qint32 width)
 
 QRgb BandColor(qint32 percent)
 {
-    return BandColors[size_t(std::clamp(percent, 0, 100) / 25)];
+    return DisplayPalette::GaugeBands[size_t(std::clamp(percent, 0, 100) / 25)];
 }
 
 int FitFontSize(const QFont& font, int height)
@@ -61,13 +61,8 @@ TBltBitmap::TBltBitmap(QSize size, qreal pixelRatio) : QImage(size, QImage::Form
     setDotsPerMeterY(qRound(DotsPerMeter96 * pixelRatio));
 }
 
-void TBltBitmap::MakeLike(const QPaintDevice& templateDevice)
-{
-    *this = TBltBitmap(QSize(templateDevice.width(), templateDevice.height()));
-    fill(WindowFrameColor());
-}
-
-TCustomGaugeEx::TCustomGaugeEx(QWidget* owner) : QWidget(owner)
+TCustomGaugeEx::TCustomGaugeEx(QWidget* owner)
+    : QWidget(owner), FBackgroundColor(DisplayPalette::GaugeGround)
 {
     InstallDisplayAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -81,11 +76,6 @@ template <typename T> void TCustomGaugeEx::Change(T& member, const T& value)
     member = value;
     FStale = rect();
     repaint();
-}
-
-void TCustomGaugeEx::SetMinimum(qint32 value)
-{
-    Change(FMinimum, value);
 }
 
 void TCustomGaugeEx::SetPosition(qint32 value)
@@ -135,11 +125,6 @@ void TCustomGaugeEx::NotifyPercent()
     // without one listening, Qt drops the event at once.
     QAccessibleValueChangeEvent event(this, Percent());
     QAccessible::updateAccessibility(&event);
-}
-
-void TCustomGaugeEx::SetFrameStyle(TFrameStyle value)
-{
-    Change(FFrameStyle, value);
 }
 
 void TCustomGaugeEx::SetBackgroundColor(const QColor& value)
@@ -208,21 +193,18 @@ void TCustomGaugeEx::changeEvent(QEvent* event)
 
 QRect TCustomGaugeEx::BarArea(const QSize& layerSize, qreal pixelRatio) const
 {
-    QRect area(QPoint(0, 0), layerSize);
-    if (FFrameStyle == TFrameStyle::Single) {
-        const int frame = std::max(1, qRound(pixelRatio));
-        area.adjust(frame, frame, -frame, -frame);
-    }
-    return area;
+    // The frame is one pixel of the gauge, at least one device pixel.
+    const int frame = std::max(1, qRound(pixelRatio));
+    return QRect(QPoint(0, 0), layerSize).adjusted(frame, frame, -frame, -frame);
 }
 
 void TCustomGaugeEx::Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio,
                              TPercentText& text) const
 {
-    // The layer starts black; whatever lies outside the bar area stays black and frames it.
+    // The layer starts in the frame's colour; whatever lies outside the bar area keeps it.
     QPainter painter(&layer);
     painter.setClipRect(part);
-    painter.fillRect(part, Qt::black);
+    painter.fillRect(part, QColor(DisplayPalette::GaugeFrame));
     const QRect area = BarArea(layer.size(), pixelRatio);
     painter.fillRect(area.intersected(part), FBackgroundColor);
 
@@ -237,8 +219,8 @@ void TCustomGaugeEx::Compose(TBltBitmap& layer, const QRect& part, qreal pixelRa
     }
 
     if (FShowPercent) {
-        // Where the glyphs are white each pixel beneath takes its complement; black changes
-        // nothing.
+        // Where the glyphs are white each pixel beneath takes its complement; their black ground
+        // changes nothing.
         const TPercentText& percent = PercentText(text, area, pixelRatio);
         if (percent.Box.intersects(part)) {
             painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -273,10 +255,10 @@ TCustomGaugeEx::PercentText(TPercentText& text, const QRect& area, qreal pixelRa
     text.Glyphs = TBltBitmap(text.Box.size(), pixelRatio);
     if (text.Box.isEmpty())
         return text;
-    text.Glyphs.fill(Qt::black);
+    text.Glyphs.fill(QColor(DisplayPalette::PercentGround));
     QPainter painter(&text.Glyphs);
     painter.setFont(glyphs);
-    painter.setPen(Qt::white);
+    painter.setPen(QColor(DisplayPalette::PercentGlyph));
     painter.translate(-text.Box.topLeft());
     painter.setClipRect(text.Box);
     painter.drawText(QPoint(x, y + metrics.ascent()), percent);

@@ -3,17 +3,6 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-#include <array>
-
-// The bar's colour by quarter of the run: green, lime, yellow, red, and red when full.
-inline constexpr std::array<QRgb, 5> BandColors{0xFF008000, 0xFF00FF00, 0xFFFFFF00, 0xFFFF0000,
-                                                0xFFFF0000};
-
-enum class TFrameStyle
-{
-    None,
-    Single, // a one-pixel black frame around the bar area
-};
 
 // The whole percentage of position over maximum, floor(100 x position / maximum), from 0 to 100:
 // 0 when the maximum is not positive, 100 past the maximum, 0 below zero.
@@ -21,7 +10,7 @@ qint32 GaugePercent(qint32 position, qint32 maximum);
 // The bar's length in pixels for a bar area `width` wide: floor(position x width / maximum),
 // bounded by 0 and width like the percentage.
 qint32 GaugeFillWidth(qint32 position, qint32 maximum, qint32 width);
-// The band colour of a percentage; never past the end of BandColors.
+// The band colour of a percentage: DisplayPalette's GaugeBands by quarter, red when full.
 QRgb BandColor(qint32 percent);
 // The largest point size from 130 down to 6 at which `font`'s "XX" is less than `height` pixels
 // high on the gauge's layers; 6 when none is.
@@ -35,15 +24,12 @@ class TBltBitmap : public QImage
 public:
     TBltBitmap() = default;
     explicit TBltBitmap(QSize size, qreal pixelRatio = 1);
-
-    // Takes the template's size and fills the whole layer with the window-frame colour.
-    void MakeLike(const QPaintDevice& templateDevice);
 };
 
-// The horizontal progress bar: coloured by quarters, with the percentage written across it in
-// the complement of whatever lies beneath. Opaque; composed off screen and shown in one copy.
-// The composed picture is kept: a new position composes and shows again only the columns whose
-// bar colour changed and, when the percentage changed, its text.
+// The horizontal progress bar in a one-pixel frame: coloured by quarters, with the percentage
+// written across it in the complement of whatever lies beneath. Opaque; composed off screen and
+// shown in one copy. The composed picture is kept: a new position composes and shows again only the
+// columns whose bar colour changed and, when the percentage changed, its text.
 class TCustomGaugeEx : public QWidget
 {
     Q_OBJECT
@@ -51,19 +37,15 @@ class TCustomGaugeEx : public QWidget
 public:
     explicit TCustomGaugeEx(QWidget* owner);
 
-    qint32 Minimum() const { return FMinimum; }
     qint32 Position() const { return FPosition; }
     qint32 Maximum() const { return FMaximum; }
-    TFrameStyle FrameStyle() const { return FFrameStyle; }
     QColor BackgroundColor() const { return FBackgroundColor; }
     bool ShowPercent() const { return FShowPercent; }
 
     // Each setter stores a new value and repaints at once; an unchanged value does nothing.
-    // The minimum is kept but the bar and the percentage are measured from 0.
-    void SetMinimum(qint32 value);
+    // The bar and the percentage are measured from 0.
     void SetPosition(qint32 value);
     void SetMaximum(qint32 value);
-    void SetFrameStyle(TFrameStyle value);
     void SetBackgroundColor(const QColor& value);
     void SetShowPercent(bool value);
 
@@ -99,18 +81,16 @@ private:
     void NotifyPercent();
     // Redraws, in device pixels, the part `part` of a layer at a pixel ratio.
     void Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio, TPercentText& text) const;
-    // The bar area of a layer, in its pixels: all of it, or inside the frame.
+    // The bar area of a layer, in its pixels: inside the frame.
     QRect BarArea(const QSize& layerSize, qreal pixelRatio) const;
     // The text for the current percentage on a layer; drawn again only when it changed.
     const TPercentText& PercentText(TPercentText& text, const QRect& area, qreal pixelRatio) const;
     // The part of the gauge (in its own pixels) that shows the percentage's text.
     QRect PercentBox();
 
-    qint32 FMinimum = 0;
     qint32 FPosition = 0;
     qint32 FMaximum = 100;
-    TFrameStyle FFrameStyle = TFrameStyle::Single;
-    QColor FBackgroundColor{255, 255, 255};
+    QColor FBackgroundColor;
     bool FShowPercent = false;
 
     // The picture as last shown, in device pixels; FStale is what no longer matches the values.

@@ -1,5 +1,6 @@
 #include "uImage.h"
 
+#include "uDisplayPalette.h"
 #include "uPixelRatio.h"
 
 #include <QPaintEvent>
@@ -22,7 +23,7 @@ const QImage& TImage::Picture(qreal pixelRatio)
     const QSize pixels = DeviceRect(QRect(QPoint(0, 0), size()), pixelRatio).size();
     if (FPicture.size() != pixels || FPicture.devicePixelRatio() != pixelRatio) {
         FPicture = QImage(pixels, QImage::Format_RGB32);
-        FPicture.fill(Qt::white);
+        FPicture.fill(QColor(DisplayPalette::PictureBlank));
         if (FDrawing)
             FDrawing(FPicture, pixelRatio);
         FPicture.setDevicePixelRatio(pixelRatio);

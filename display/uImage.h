@@ -12,7 +12,8 @@ class TImage : public QWidget
     Q_OBJECT
 
 public:
-    // Draws the whole picture into `pixels`, a blank (white) picture of the control's size in
+    // Draws the whole picture into `pixels`, a blank picture (DisplayPalette's PictureBlank) of
+    // the control's size in
     // device pixels at `pixelRatio` device pixels per pixel.
     using TDrawing = std::function<void(QImage& pixels, qreal pixelRatio)>;
 

@@ -1,5 +1,7 @@
 #include "uSegment.h"
 
+#include "uDisplayPalette.h"
+
 #include <QPainter>
 
 QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio)
@@ -15,7 +17,8 @@ QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio)
 
 QSize SegmentSize(TSegmentKind kind, int unit)
 {
-    return kind == TSegmentKind::Horizontal ? QSize(8 * unit, 2 * unit) : QSize(2 * unit, 8 * unit);
+    const QSize horizontal(SegmentLengthUnits * unit, SegmentThicknessUnits * unit);
+    return kind == TSegmentKind::Horizontal ? horizontal : horizontal.transposed();
 }
 
 TSegment::TSegment(int unit, qreal pixelRatio)
@@ -35,19 +38,19 @@ QImage TSegment::Render(TSegmentKind kind, int unit, qreal pixelRatio)
     const QSize size = SegmentSize(kind, unit);
     QImage picture(qRound(size.width() * pixelRatio), qRound(size.height() * pixelRatio),
                    QImage::Format_RGB32);
-    picture.fill(SegmentKeyColor);
+    picture.fill(QColor(DisplayPalette::SegmentKey));
     {
         // Aliased on purpose: only key, rim and segment colours, so the key comes off cleanly.
         // The rim on the last row or column falls outside the picture and is clipped.
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(SegmentColor);
+        painter.setPen(QPen(QColor(DisplayPalette::SegmentRim), 1));
+        painter.setBrush(QColor(DisplayPalette::SegmentLit));
         painter.drawPolygon(ScaledShape(kind, unit, pixelRatio));
     }
 
     QImage keyed = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb key = SegmentKeyColor.rgb();
+    const QRgb key = DisplayPalette::SegmentKey;
     for (int y = 0; y < keyed.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
         for (int x = 0; x < keyed.width(); ++x) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "uScreenSizes.h"
+
 #include <QImage>
 #include <QPolygon>
 #include <QSize>
@@ -22,18 +23,18 @@ struct TShapePoint
 
 using TSegmentShape = std::array<TShapePoint, 6>;
 
+// A segment runs the width of its digit box and is two units thick.
+inline constexpr int SegmentLengthUnits = DigitBoxWidthUnits;
+inline constexpr int SegmentThicknessUnits = 2;
+
 // Elongated hexagons with pointed ends: 8 x 2 units and 2 x 8 units.
 inline constexpr TSegmentShape HorizontalShape{{{1, 1}, {2, 0}, {6, 0}, {7, 1}, {6, 2}, {2, 2}}};
 inline constexpr TSegmentShape VerticalShape{{{1, 0}, {2, 1}, {2, 6}, {1, 7}, {0, 6}, {0, 1}}};
 
-// A lit segment is lime; the segment pictures are keyed on magenta, which is never drawn.
-inline const QColor SegmentColor{0, 255, 0};
-inline const QColor SegmentKeyColor{255, 0, 255};
-
 // The outline of a segment in pixels for a grid unit of `unit` pixels (scaled by pixelRatio for
 // device pixels).
 QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio = 1);
-// The picture size of a segment: 8u x 2u or 2u x 8u.
+// The picture size of a segment, in pixels: 8u x 2u or 2u x 8u.
 QSize SegmentSize(TSegmentKind kind, int unit);
 
 // Rasterises the two segment shapes once for one grid unit and one device pixel ratio; a digit
@@ -44,7 +45,7 @@ class TSegment
 public:
     explicit TSegment(int unit, qreal pixelRatio = 1);
 
-    // The picture of one kind of segment, in device pixels with its pixel ratio set; magenta
+    // The picture of one kind of segment, in device pixels with its pixel ratio set; its keyed
     // ground made transparent. Owned here.
     const QImage& SegmentBitmap(TSegmentKind kind) const;
     int Unit() const { return FUnit; }

@@ -2,11 +2,11 @@
 
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
+#include "uDisplayPalette.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
 #include "uPixelRatio.h"
 #include "uScreenAwake.h"
-#include "uSystemColors.h"
 #include "uWatchAccessible.h"
 
 #include <QAccessible>
@@ -20,11 +20,13 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int WindowFontSize = 50;
 constexpr quint8 DigitValueMask = 0xFF;
+// A colon's dots: one unit square, in its gap, with their tops 5 and 10 units down the panel.
+constexpr std::array<int, 2> ColonDotTopUnits{5, 10};
 } // namespace
 
 QRect TWatchLayout::ColonSquare(int colon, int dot) const
 {
-    const int top = dot == 0 ? 5 * Unit : 10 * Unit;
+    const int top = ColonDotTopUnits.at(size_t(dot)) * Unit;
     return QRect(ColonLefts.at(size_t(colon)), top, Unit, Unit);
 }
 
@@ -41,19 +43,22 @@ TWatchLayout WatchLayout(const TScreenSize& size)
     layout.Unit = u;
     layout.LeftMargin = size.LeftMargin;
     layout.GaugeHeight = size.GaugeHeight;
-    layout.Window = QRect(0, 0, width, 16 * u + layout.GaugeHeight + 5);
-    layout.Background = QRect(1, 1, width - 2, 16 * u + 2);
-    layout.Gauge = QRect(1, layout.Background.bottom() + 2, width - 2, layout.GaugeHeight);
+    const int inside = width - 2 * DisplayEdge;
+    layout.Window = QRect(0, 0, width, DisplayHeight(u, layout.GaugeHeight));
+    layout.Background =
+        QRect(DisplayEdge, DisplayEdge, inside, DigitBoxHeightUnits * u + PanelRowsUnderDigits);
+    layout.Gauge = QRect(DisplayEdge, layout.Background.bottom() + 1 + PanelGaugeGap, inside,
+                         layout.GaugeHeight);
 
-    // Left to right: a one-unit gap between neighbouring boxes; the gaps after the hours and
-    // after the minutes hold the colons.
-    int x = layout.LeftMargin + 1;
+    // Left to right: a gap between neighbouring boxes; the gaps after the hours and after the
+    // minutes hold the colons.
+    int x = DisplayEdge + layout.LeftMargin;
     for (size_t k = 0; k < layout.Digits.size(); ++k) {
-        layout.Digits[k] = QRect(x, 1, 8 * u, 16 * u);
-        x += 8 * u;
+        layout.Digits[k] = QRect(x, DisplayEdge, DigitBoxWidthUnits * u, DigitBoxHeightUnits * u);
+        x += DigitBoxWidthUnits * u;
         if (k == 1 || k == 3)
             layout.ColonLefts[k / 2] = x;
-        x += u;
+        x += DigitGapUnits * u;
     }
     return layout;
 }
@@ -78,8 +83,8 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
 
     // The margins between and around the children show the button face, whatever the state.
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ButtonFaceColor());
-    colours.setColor(QPalette::WindowText, Qt::white);
+    colours.setColor(QPalette::Window, DisplayPalette::Margin());
+    colours.setColor(QPalette::WindowText, QColor(DisplayPalette::WindowText));
     setPalette(colours);
     setAutoFillBackground(true);
 
@@ -89,7 +94,7 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
 
     FGauge = new TCustomGaugeEx(this);
     FGauge->SetPosition(0);
-    FGauge->SetBackgroundColor(ButtonFaceColor());
+    FGauge->SetBackgroundColor(DisplayPalette::Margin());
     FGauge->SetShowPercent(true);
     FGauge->setAccessibleName(u"Progression"_s);
     FGauge->setAccessibleDescription(u"Part écoulée du chronométrage"_s);
@@ -101,7 +106,6 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
         FDigits[k] = new TBoxNumber(this, FLayout.Unit);
     ApplyLayout();
 
-    FGauge->SetMinimum(0);
     FGauge->SetPosition(0);
     FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
     ResetDigits();
@@ -135,11 +139,11 @@ void TWatchChrono::SetScreenSize(const TScreenSize& size)
 
 void TWatchChrono::DrawBackground(QImage& pixels, qreal pixelRatio) const
 {
-    pixels.fill(Qt::black);
+    pixels.fill(QColor(DisplayPalette::PanelGround));
     QPainter painter(&pixels);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 1));
-    painter.setBrush(QColor(255, 0, 0));
+    painter.setPen(QPen(QColor(DisplayPalette::ColonRim), 1));
+    painter.setBrush(QColor(DisplayPalette::ColonDot));
     for (int colon = 0; colon < 2; ++colon) {
         for (int dot = 0; dot < 2; ++dot) {
             // An aliased outline covers its rectangle's right column and bottom row: one less

@@ -24,7 +24,7 @@ struct TWatchLayout
     QRect Window;
     QRect Background;
     QRect Gauge;
-    std::array<QRect, 6> Digits;
+    std::array<QRect, DigitCount> Digits;
     std::array<int, 2> ColonLefts{}; // hours:minutes, minutes:seconds
 
     // The square holding dot `dot` (0 upper, 1 lower) of colon `colon`, in background pixels.
@@ -84,6 +84,6 @@ private:
     TRunSettings FRun;
     TImage* FBackground = nullptr;
     TCustomGaugeEx* FGauge = nullptr;
-    std::array<TBoxNumber*, 6> FDigits{};
+    std::array<TBoxNumber*, DigitCount> FDigits{};
     std::unique_ptr<TScreenAwake> FAwake; // while shown
 };

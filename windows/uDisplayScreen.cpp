@@ -64,3 +64,57 @@ void BringOnScreen(QWidget* window)
     placed.moveCenter(primary->availableGeometry().center());
     window->move(placed.topLeft());
 }
+
+TDisplayScreen::TDisplayScreen(const QString& chosen, const QWidget* mainWindow, QObject* owner)
+    : QObject(owner), FChosen(chosen), FMainWindow(mainWindow)
+{
+    Take(DisplayScreenOf(FChosen, FMainWindow));
+}
+
+void TDisplayScreen::Follow()
+{
+    if (FFollowing)
+        return;
+    FFollowing = true;
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
+        Watch(added);
+        CheckLater();
+    });
+    connect(qApp, &QGuiApplication::screenRemoved, this, &TDisplayScreen::CheckLater);
+    for (QScreen* screen : QGuiApplication::screens())
+        Watch(screen);
+}
+
+void TDisplayScreen::Watch(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &TDisplayScreen::CheckLater);
+    connect(screen, &QScreen::availableGeometryChanged, this, &TDisplayScreen::CheckLater);
+}
+
+void TDisplayScreen::CheckLater()
+{
+    // A screen that goes is still in Qt's list while it is being removed, and the primary screen
+    // changes after: the new place is worked out once the event loop has them all settled.
+    QMetaObject::invokeMethod(this, &TDisplayScreen::Check, Qt::QueuedConnection);
+}
+
+void TDisplayScreen::Check()
+{
+    QScreen* screen = DisplayScreenOf(FChosen, FMainWindow);
+    if (screen == nullptr)
+        return;
+    if (screen->name() == FName && DisplayAreaOf(screen) == FArea) {
+        // The same place, though perhaps a new object for it (a screen plugged out and in).
+        FScreen = screen;
+        return;
+    }
+    Take(screen);
+    emit Moved(screen);
+}
+
+void TDisplayScreen::Take(QScreen* screen)
+{
+    FScreen = screen;
+    FName = screen != nullptr ? screen->name() : QString();
+    FArea = DisplayAreaOf(screen);
+}

@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -169,11 +168,10 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
 
     const TRunSettings run = CurrentRunSettings();
     FScreenSize = Config->UserScreenSize;
-    FChosenScreen = Config->DisplayScreen;
-    QScreen* screen = DisplayScreenOf(FChosenScreen, owner);
+    FDisplayScreen = new TDisplayScreen(Config->DisplayScreen, owner, this);
     FDisplay = new TWatchChrono(this,
-                                screen != nullptr
-                                    ? DisplaySizeOn(FScreenSize, DisplayAreaOf(screen), BarRoom())
+                                FDisplayScreen->Screen() != nullptr
+                                    ? DisplaySizeOn(FScreenSize, FDisplayScreen->Area(), BarRoom())
                                     : ScreenSizeAt(FScreenSize),
                                 run);
     ui->BtnPause->setEnabled(false);
@@ -184,22 +182,11 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     // The bar goes where the window manager really puts the display, and comes back to it.
     FFollower = new TStripFollower(FDisplay, this);
     new TKeysBack(this, FDisplay);
-    PlaceOn(screen);
-    // The projector's cable pulled during a run: the display and the bar go to a remaining screen
-    // and the run goes on; plugged in again, they go back. Qt settles its screens first.
-    const auto follow = [this] {
-        QMetaObject::invokeMethod(this, Guarded([this] { FollowScreens(); }), Qt::QueuedConnection);
-    };
-    connect(qApp, &QGuiApplication::screenAdded, this, follow);
-    connect(qApp, &QGuiApplication::screenRemoved, this, follow);
-    for (QScreen* each : QGuiApplication::screens()) {
-        connect(each, &QScreen::geometryChanged, this, follow);
-        connect(each, &QScreen::availableGeometryChanged, this, follow);
-    }
-    connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* added) {
-        connect(added, &QScreen::geometryChanged, this, follow);
-        connect(added, &QScreen::availableGeometryChanged, this, follow);
-    });
+    PlaceDisplay();
+    // The display changed screens (a projector's cable pulled or plugged in during a run): the
+    // display and the bar go with it, and the run goes on.
+    connect(FDisplayScreen, &TDisplayScreen::Moved, this, Guarded([this] { PlaceDisplay(); }));
+    FDisplayScreen->Follow();
 
     connect(ui->BtnRun, &QToolButton::clicked, this, Guarded([this] { LaunchChrono(); }));
     connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));
@@ -222,18 +209,22 @@ void TNavigChrono::ShowBeepTime()
                               : BeepOffText);
 }
 
-void TNavigChrono::PlaceOn(QScreen* screen)
+const QString& TNavigChrono::ScreenName() const
 {
-    if (screen == nullptr)
+    return FDisplayScreen->Name();
+}
+
+void TNavigChrono::PlaceDisplay()
+{
+    if (FDisplayScreen->Screen() == nullptr)
         return;
-    FScreenName = screen->name();
-    FScreenArea = DisplayAreaOf(screen);
     // Laid out again only for a screen of another size than the one it was built for.
-    const TScreenSize size = DisplaySizeOn(FScreenSize, FScreenArea, BarRoom());
+    const QRect area = FDisplayScreen->Area();
+    const TScreenSize size = DisplaySizeOn(FScreenSize, area, BarRoom());
     const TWatchLayout& shown = FDisplay->Layout();
     if (size.DigitUnit != shown.Unit || size.Width != shown.Window.width())
         FDisplay->SetScreenSize(size);
-    FDisplay->move(FScreenArea.topLeft());
+    FDisplay->move(area.topLeft());
     move(BarPlaceUnder(FDisplay->frameGeometry()));
     FFollower->Follow();
 }
@@ -242,16 +233,6 @@ int TNavigChrono::BarRoom() const
 {
     // Before the bar is first shown its frame is not known yet: a title bar's worth is kept.
     return std::max(frameGeometry().height(), height() + TitleBarAllowance);
-}
-
-void TNavigChrono::FollowScreens()
-{
-    QScreen* screen = DisplayScreenOf(FChosenScreen, parentWidget());
-    if (screen == nullptr)
-        return;
-    if (screen->name() == FScreenName && DisplayAreaOf(screen) == FScreenArea)
-        return;
-    PlaceOn(screen);
 }
 
 void TNavigChrono::showEvent(QShowEvent* event)

@@ -9,8 +9,8 @@
 #include <QString>
 #include <memory>
 
-class QScreen;
 class TChronoMessage;
+class TDisplayScreen;
 class TStripFollower;
 class TWarningSound;
 class TWatchChrono;
@@ -49,7 +49,7 @@ public:
 
     TWatchChrono* Display() const { return FDisplay; }
     // The name of the screen the display and the bar are on now.
-    const QString& ScreenName() const { return FScreenName; }
+    const QString& ScreenName() const;
     // The engine of the current run; none once the bar has closed.
     TMainThread* Engine() const { return FEngine.get(); }
 
@@ -82,12 +82,10 @@ private:
     bool WndProc(const TChronoMessage& message);
     void EndOfRun();
     void ShowBeepTime();
-    // Puts the display at the top-left corner of `screen`'s usable area and the bar right under
-    // it; a full-width display (or one wider than the screen) takes that area's width.
-    void PlaceOn(QScreen* screen);
-    // After a screen came, went or changed: back on the chosen screen when it is there,
-    // otherwise on the main window's.
-    void FollowScreens();
+    // Puts the display at the top-left corner of the usable area of the screen it belongs on
+    // and the bar right under it; a full-width display (or one wider than the screen) takes
+    // that area's width.
+    void PlaceDisplay();
     // The height the bar takes under the display, frame included.
     int BarRoom() const;
     // The run's keys, on the bar and on the display.
@@ -102,11 +100,9 @@ private:
     std::unique_ptr<Ui::NavigChrono> ui;
     TPacing FPacing;
     TWatchChrono* FDisplay = nullptr;
-    int FScreenSize = 0;                 // the stored size: a fixed one or the full width
-    QString FChosenScreen;               // as the settings name it; empty: the main window's
-    QString FScreenName;                 // where the display is now
-    QRect FScreenArea;                   // that screen's usable area when the display was placed
-    TStripFollower* FFollower = nullptr; // keeps the bar under the display
+    int FScreenSize = 0;                      // the stored size: a fixed one or the full width
+    TDisplayScreen* FDisplayScreen = nullptr; // the screen the display belongs on
+    TStripFollower* FFollower = nullptr;      // keeps the bar under the display
     std::unique_ptr<TMainThread> FEngine;
     std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
 };

@@ -1,17 +1,10 @@
-// The size that fills the chosen screen's width: its grid, worked out from the screen.
+// The screen sizes by their stored index, and the size that fills the chosen screen's width: its
+// grid, worked out from the screen.
 #include "uScreenSizes.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// The display's height for a size: 16 units of digits, the gauge, and five rows of edges.
-int DisplayHeight(const TScreenSize& size)
-{
-    return 16 * size.DigitUnit + size.GaugeHeight + 5;
-}
-} // namespace
 
 class TestScreenSizes : public QObject
 {
@@ -21,7 +14,9 @@ private Q_SLOTS:
     void fullWidth_data();
     void fullWidth();
     void fullWidthMatchesTheFixedUnits();
-    void fixedRowsKeepTheirIndex();
+    void storedIndex_data();
+    void storedIndex();
+    void fullWidthIndex();
 };
 
 void TestScreenSizes::fullWidth_data()
@@ -60,8 +55,8 @@ void TestScreenSizes::fullWidth()
     QCOMPARE(size.DigitUnit, unit);
 
     // In window pixels the panel covers columns 1 to W - 2; the boxes run from L + 1 to L + 53u.
-    const int firstColumn = size.LeftMargin + 1;
-    const int lastColumn = size.LeftMargin + 53 * size.DigitUnit;
+    const int firstColumn = size.LeftMargin + DisplayEdge;
+    const int lastColumn = size.LeftMargin + DigitsWidthUnits * size.DigitUnit;
     QVERIFY2(firstColumn >= 2, "no black column before the first digit");
     QVERIFY2(lastColumn <= size.Width - 3, "no black column after the last digit");
     // Centred: the margins on either side differ by a pixel at most.
@@ -70,11 +65,12 @@ void TestScreenSizes::fullWidth()
     QVERIFY(qAbs(6 * size.GaugeHeight - 25 * size.DigitUnit) <= 3);
 
     if (size.DigitUnit > 1)
-        QVERIFY(DisplayHeight(size) <= heightAvailable);
+        QVERIFY(DisplayHeight(size.DigitUnit, size.GaugeHeight) <= heightAvailable);
     // One unit more would not fit, in width or in height.
-    const bool widerFits = 53 * (size.DigitUnit + 1) + 4 <= size.Width;
-    const bool tallerFits =
-        16 * (size.DigitUnit + 1) + (25 * (size.DigitUnit + 1) + 3) / 6 + 5 <= heightAvailable;
+    const int larger = size.DigitUnit + 1;
+    const bool widerFits =
+        DigitsWidthUnits * larger + 2 * (DisplayEdge + FullWidthDigitMargin) <= size.Width;
+    const bool tallerFits = DisplayHeight(larger, (25 * larger + 3) / 6) <= heightAvailable;
     QVERIFY(!(widerFits && tallerFits));
 }
 
@@ -88,14 +84,48 @@ void TestScreenSizes::fullWidthMatchesTheFixedUnits()
     }
 }
 
-// The full-width size is a stored index of its own; the table's rows keep theirs.
-void TestScreenSizes::fixedRowsKeepTheirIndex()
+void TestScreenSizes::storedIndex_data()
 {
-    QCOMPARE(FullWidthScreenSize, int(ScreenSizes.size()));
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("unit");
+    // Settings files keep the index: each must go on meaning the same size.
+    QTest::newRow("0") << 0 << 0 << 640 << u"640x480"_s << 12;
+    QTest::newRow("1") << 1 << 1 << 800 << u"800x600"_s << 15;
+    QTest::newRow("2") << 2 << 2 << 1024 << u"1024x768"_s << 19;
+    QTest::newRow("3") << 3 << 3 << 1152 << u"1152x864"_s << 21;
+    QTest::newRow("4") << 4 << 4 << 1280 << u"1280x1024"_s << 24;
+    // Anything else reads the 800-pixel row, never past the table's end.
+    QTest::newRow("negative") << -1 << 1 << 800 << u"800x600"_s << 15;
+    QTest::newRow("5, the full width: no row") << 5 << 1 << 800 << u"800x600"_s << 15;
+    QTest::newRow("far past the end") << 255 << 1 << 800 << u"800x600"_s << 15;
+}
+
+// A stored index gives its row of the table, and a row's width gives its index back.
+void TestScreenSizes::storedIndex()
+{
+    QFETCH(int, stored);
+    QFETCH(int, row);
+    QFETCH(int, width);
+    QFETCH(QString, name);
+    QFETCH(int, unit);
+    QCOMPARE(ScreenSizeRow(stored), row);
+    const TScreenSize& size = ScreenSizeAt(stored);
+    QCOMPARE(size.Width, width);
+    QCOMPARE(size.Name.toString(), name);
+    QCOMPARE(size.DigitUnit, unit);
+    QCOMPARE(ScreenSizeOfWidth(width), row);
+    // A screen of another width than the table's has no index.
+    QCOMPARE(ScreenSizeOfWidth(width + 1), -1);
+}
+
+// The full width is stored as the index after the table's rows, and offered under its own name.
+void TestScreenSizes::fullWidthIndex()
+{
+    QCOMPARE(FullWidthScreenSize, 5);
     QCOMPARE(FullWidthScreenSizeName, u"Largeur de l'écran");
-    for (int row = 0; row < int(ScreenSizes.size()); ++row)
-        QCOMPARE(ScreenSizeAt(row).Width, ScreenSizes[size_t(row)].Width);
-    QCOMPARE(ScreenSizeAt(-1).Width, 800);
 }
 
 QTEST_GUILESS_MAIN(TestScreenSizes)

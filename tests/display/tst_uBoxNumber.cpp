@@ -1,5 +1,6 @@
 #include "DisplayFixture.h"
 #include "uBoxNumber.h"
+#include "uScreenSizes.h"
 #include "uVarduleError.h"
 
 #include <QTest>
@@ -59,7 +60,7 @@ void TestBoxNumber::segments()
     QFETCH(int, screenSize);
     QFETCH(int, digit);
     QFETCH(QString, lit);
-    TBoxNumber box(nullptr, DigitUnitOf(screenSize));
+    TBoxNumber box(nullptr, ScreenSizeAt(screenSize).DigitUnit);
     box.SetCurrentNumber(quint8(digit)); // a new box already shows 0
     QCOMPARE(box.CurrentNumber(), digit);
 
@@ -99,7 +100,7 @@ void TestBoxNumber::sizes()
     QFETCH(QSize, box);
     QFETCH(QSize, horizontal);
     QFETCH(QSize, vertical);
-    TBoxNumber number(nullptr, DigitUnitOf(screenSize));
+    TBoxNumber number(nullptr, ScreenSizeAt(screenSize).DigitUnit);
     QCOMPARE(number.size(), box);
     QCOMPARE(number.Segment().SegmentBitmap(TSegmentKind::Horizontal).size(), horizontal);
     QCOMPARE(number.Segment().SegmentBitmap(TSegmentKind::Vertical).size(), vertical);
@@ -115,7 +116,7 @@ void TestBoxNumber::rejectsNonDigits_data()
 void TestBoxNumber::rejectsNonDigits()
 {
     QFETCH(int, value);
-    TBoxNumber box(nullptr, DigitUnitOf(0));
+    TBoxNumber box(nullptr, ScreenSizeAt(0).DigitUnit);
     box.SetCurrentNumber(4);
     const QImage before = box.grab().toImage();
     try {
@@ -132,7 +133,7 @@ void TestBoxNumber::rejectsNonDigits()
 // A shown box redraws at once when its digit changes, and not at all when it does not.
 void TestBoxNumber::drawsOnlyChanges()
 {
-    TBoxNumber box(nullptr, DigitUnitOf(0));
+    TBoxNumber box(nullptr, ScreenSizeAt(0).DigitUnit);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QCoreApplication::processEvents();
@@ -150,7 +151,7 @@ void TestBoxNumber::drawsOnlyChanges()
 // again, and the box on screen is then exactly the box drawn whole.
 void TestBoxNumber::drawsOnlyChangedSegments()
 {
-    const int u = DigitUnitOf(0);
+    const int u = ScreenSizeAt(0).DigitUnit;
     TBoxNumber box(nullptr, u);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
@@ -180,11 +181,11 @@ void TestBoxNumber::drawsOnlyChangedSegments()
 // black, and the rim along a segment's straight edge is one device pixel, not two.
 void TestBoxNumber::sharpAtDoubleDensity()
 {
-    const int u = DigitUnitOf(0);
+    const int u = ScreenSizeAt(0).DigitUnit;
     TBoxNumber box(nullptr, u);
     box.SetCurrentNumber(8);
     const QImage picture = RenderedAt(box, 2);
-    QCOMPARE(picture.size(), QSize(16 * u, 32 * u));
+    QCOMPARE(picture.size(), 2 * QSize(DigitBoxWidthUnits * u, DigitBoxHeightUnits * u));
     QCOMPARE(ColoursIn(picture, picture.rect()), QSet<QRgb>({Black, Lime}));
     const int middle = 8 * u;                            // of the top segment, in device pixels
     QCOMPARE(PixelAt(picture, middle, 0), Black);        // its rim

@@ -46,9 +46,9 @@ private slots:
     void invertedText();
     void fitFont_data();
     void fitFont();
-    void minimumIsIgnored();
     void settersRepaintOnlyChanges();
-    void layerTakesTemplate();
+    void layerResolution_data();
+    void layerResolution();
     void drawsOnlyWhatChanged();
     void sharpAtDoubleDensity();
 };
@@ -239,17 +239,6 @@ void TestGaugeEx::fitFont()
     }
 }
 
-// The minimum is kept but measures nothing: the picture is the one of a zero minimum.
-void TestGaugeEx::minimumIsIgnored()
-{
-    const auto gauge = MakeGauge(638, 50, 30, 60, true);
-    const QImage fromZero = gauge->grab().toImage();
-    gauge->SetMinimum(20);
-    QCOMPARE(gauge->Minimum(), 20);
-    QCOMPARE(gauge->Percent(), 50);
-    QCOMPARE(gauge->grab().toImage(), fromZero);
-}
-
 // A changed value is drawn at once, before any event is processed; the same value draws nothing.
 void TestGaugeEx::settersRepaintOnlyChanges()
 {
@@ -261,13 +250,8 @@ void TestGaugeEx::settersRepaintOnlyChanges()
     TPaintCounter paints(&gauge);
 
     const std::pair<const char*, std::function<void(bool)>> setters[] = {
-        {"minimum", [&](bool change) { gauge.SetMinimum(change ? 5 : 0); }},
         {"position", [&](bool change) { gauge.SetPosition(change ? 10 : 0); }},
         {"maximum", [&](bool change) { gauge.SetMaximum(change ? 50 : 100); }},
-        {"frame",
-         [&](bool change) {
-             gauge.SetFrameStyle(change ? TFrameStyle::None : TFrameStyle::Single);
-         }},
         {"background",
          [&](bool change) { gauge.SetBackgroundColor(change ? Qt::gray : Qt::white); }},
         {"percent", [&](bool change) { gauge.SetShowPercent(change); }},
@@ -284,19 +268,24 @@ void TestGaugeEx::settersRepaintOnlyChanges()
     QCOMPARE(PixelAt(gauge.grab().toImage(), 5, 5), 0xFF000000u | Green);
 }
 
-// A layer copies its template's size, starts in the window-frame colour and measures text at
-// 96 dots per inch whatever the screen, so a point size gives the same pixels everywhere.
-void TestGaugeEx::layerTakesTemplate()
+void TestGaugeEx::layerResolution_data()
 {
-    QImage templateImage(31, 17, QImage::Format_ARGB32);
-    templateImage.setDotsPerMeterX(5000);
-    templateImage.fill(Qt::white);
-    TBltBitmap layer;
-    layer.MakeLike(templateImage);
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("usual density") << 1.0 << 96;
+    QTest::newRow("twice the density") << 2.0 << 192;
+}
+
+// A layer measures text at 96 dots per inch whatever the desktop's setting, 96 x r for a screen of
+// pixel ratio r, so a point size gives the same pixels everywhere.
+void TestGaugeEx::layerResolution()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, dpi);
+    const TBltBitmap layer(QSize(31, 17), ratio);
     QCOMPARE(layer.size(), QSize(31, 17));
-    QCOMPARE(layer.logicalDpiY(), 96);
-    QCOMPARE(PixelAt(layer, 0, 0), Black);
-    QCOMPARE(PixelAt(layer, 30, 16), Black);
+    QCOMPARE(layer.logicalDpiX(), dpi);
+    QCOMPARE(layer.logicalDpiY(), dpi);
 }
 
 // A run second by second, past its end, on the gauge under a 640-pixel display: each new position

@@ -1,9 +1,9 @@
 #include "DisplayFixture.h"
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
+#include "uDisplayPalette.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
-#include "uSystemColors.h"
 #include "uVarduleError.h"
 #include "uWatchChrono.h"
 
@@ -127,16 +127,19 @@ void TestWatchChrono::picture()
     }
     const int w = watch.width();
     const int h = watch.height();
-    const QRgb face = ButtonFaceColor().rgb();
+    const QRgb face = DisplayPalette::Margin().rgb();
     QVERIFY(face != Black);
 
+    // The first row under the boxes, and the row between the panel and the gauge.
+    const int underBoxes = DisplayEdge + DigitBoxHeightUnits * u;
+    const int gap = underBoxes + PanelRowsUnderDigits;
     for (const QPoint& margin :
          {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1),
-          QPoint(w / 2, 16 * u + 3), QPoint(0, 16 * u + 3), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+          QPoint(w / 2, gap), QPoint(0, gap), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
         QCOMPARE(PixelAt(picture, margin.x(), margin.y()), face);
-    // The panel's two rows under the boxes and its columns after the last box.
+    // The panel's rows under the boxes and its columns after the last box.
     const int lastBoxRight = watch.Digits(5)->geometry().right();
-    for (int y : {16 * u + 1, 16 * u + 2})
+    for (int y = underBoxes; y < gap; ++y)
         QCOMPARE(PixelAt(picture, w / 2, y), Black);
     QVERIFY(lastBoxRight <= w - 3);
     for (int x = lastBoxRight + 1; x <= w - 2; ++x)
@@ -166,7 +169,7 @@ void TestWatchChrono::picture()
     QCOMPARE(PixelAt(picture, gauge.left() + 2, gauge.top() + 2), face);
     QCOMPARE(watch.Gauge()->Position(), 0);
     QVERIFY(watch.Gauge()->ShowPercent());
-    QCOMPARE(watch.Gauge()->BackgroundColor(), ButtonFaceColor());
+    QCOMPARE(watch.Gauge()->BackgroundColor(), DisplayPalette::Margin());
 }
 
 // The display is only looked at: no frame, above the others, no pointer, no focus, no input.

@@ -3,7 +3,7 @@
 #include "RunTool.h"
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
-#include "uSystemColors.h"
+#include "uDisplayPalette.h"
 #include "uWatchChrono.h"
 
 #include <QGuiApplication>
@@ -105,7 +105,7 @@ void TestWatchChronoX11::shownOnTop()
     const int u = watch.Layout().Unit;
     QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + u), 0xFF00FF00u);
     QCOMPARE(PixelAt(screen, hoursTens.left() + 4 * u, hoursTens.top() + 8 * u), 0xFF000000u);
-    QCOMPARE(PixelAt(screen, size.width() - 1, 0), ButtonFaceColor().rgb());
+    QCOMPARE(PixelAt(screen, size.width() - 1, 0), DisplayPalette::Margin().rgb());
 
     // A minute of seconds, each drawing only what changed: the X server ends up with exactly
     // the display drawn whole.

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void barPlaceUnderTheDisplaysFrame();
     void windowLeftOffEveryScreen_data();
     void windowLeftOffEveryScreen();
+    void followsTheScreens_data();
+    void followsTheScreens();
 };
 
 void TestDisplayScreen::screenChoiceText()
@@ -92,7 +95,7 @@ void TestDisplayScreen::displaySizeOn()
     QTEST(shown.Width, "width");
     QTEST(shown.DigitUnit, "unit");
     // The display and the bar under it fit the screen.
-    QVERIFY(16 * shown.DigitUnit + shown.GaugeHeight + 5 + bar <= screen.height());
+    QVERIFY(DisplayHeight(shown.DigitUnit, shown.GaugeHeight) + bar <= screen.height());
 }
 
 void TestDisplayScreen::runBarPlacesTheDisplay_data()
@@ -158,6 +161,62 @@ void TestDisplayScreen::windowLeftOffEveryScreen()
     window.move(place);
     BringOnScreen(&window);
     QTEST(window.frameGeometry().topLeft(), "after");
+}
+
+void TestDisplayScreen::followsTheScreens_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QPoint>("mainWindowAt");
+    QTest::addColumn<QPoint>("mainWindowMovedTo");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("movedTo"); // empty: the display stays
+    QTest::newRow("the main window's, which moves")
+        << QString() << QPoint(100, 100) << QPoint(1400, 100) << u"DP-0"_s << u"HDMI-1"_s;
+    QTest::newRow("unplugged: the main window's, which moves")
+        << u"DP-3"_s << QPoint(1400, 100) << QPoint(100, 100) << u"HDMI-1"_s << u"DP-0"_s;
+    QTest::newRow("the main window's, which stays")
+        << QString() << QPoint(100, 100) << QPoint(300, 200) << u"DP-0"_s << QString();
+    QTest::newRow("a chosen screen, whatever the main window does")
+        << u"HDMI-1"_s << QPoint(100, 100) << QPoint(1400, 100) << u"HDMI-1"_s << QString();
+}
+
+// The display's screen is looked at again whenever a screen changes: it moves, once, only when
+// the display belongs on another screen than before.
+void TestDisplayScreen::followsTheScreens()
+{
+    QFETCH(QString, stored);
+    QFETCH(QPoint, mainWindowAt);
+    QFETCH(QPoint, mainWindowMovedTo);
+    QFETCH(QString, movedTo);
+    QWidget main;
+    main.resize(200, 100);
+    main.move(mainWindowAt);
+    main.show();
+    QTRY_VERIFY(main.screen() != nullptr);
+    TDisplayScreen displayScreen(stored, &main, nullptr);
+    displayScreen.Follow();
+    QVERIFY(displayScreen.Screen() != nullptr);
+    QTEST(displayScreen.Name(), "screen");
+    QCOMPARE(displayScreen.Area(), displayScreen.Screen()->availableGeometry());
+    QSignalSpy moved(&displayScreen, &TDisplayScreen::Moved);
+
+    main.move(mainWindowMovedTo);
+    QTRY_VERIFY(main.screen()->geometry().contains(mainWindowMovedTo));
+    // What the window system tells when a screen changes, as a projector plugged in does.
+    QScreen* changed = QGuiApplication::primaryScreen();
+    emit changed->availableGeometryChanged(changed->availableGeometry());
+    if (movedTo.isEmpty()) {
+        QTest::qWait(50);
+        QCOMPARE(moved.count(), 0);
+        return;
+    }
+    QTRY_COMPARE(moved.count(), 1);
+    QCOMPARE(moved.at(0).at(0).value<QScreen*>(), displayScreen.Screen());
+    QCOMPARE(displayScreen.Name(), movedTo);
+    QCOMPARE(displayScreen.Area(), displayScreen.Screen()->availableGeometry());
+    // Nothing changed since: no second move.
+    displayScreen.Check();
+    QCOMPARE(moved.count(), 1);
 }
 
 int main(int argc, char** argv)

@@ -1,14 +1,13 @@
-#include "uSystemColors.h"
+#include "uDisplayPalette.h"
 
 #include <QGuiApplication>
 #include <QPalette>
 
-QColor ButtonFaceColor()
+namespace DisplayPalette {
+
+QColor Margin()
 {
     return QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
 }
 
-QColor WindowFrameColor()
-{
-    return QColor(0, 0, 0);
-}
+} // namespace DisplayPalette
