@@ -25,3 +25,10 @@ struct TVersionResource
 
 // The version data compiled into Vardule.
 const TVersionResource& VarduleVersionResource();
+
+// The maker's name ("Norvane"): the settings' key and folder, the single-instance name and the
+// about box's address are under it. Set once, with the version, in the top CMakeLists.txt.
+QString VarduleMakerName();
+// Vardule's application id ("example.norvane.Vardule"): its desktop entry's and icon's name,
+// set there too.
+QString VarduleApplicationId();

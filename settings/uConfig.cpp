@@ -1,15 +1,24 @@
 #include "uConfig.h"
 
 #include "uScreenSizes.h"
+#include "uVersionData.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
 
 TConfig* Config = nullptr;
+
+namespace {
+
+// The screen size a first start takes: the one as wide as the primary screen, or 800 pixels.
+quint8 DefaultScreenSize(int screenWidth)
+{
+    return quint8(ScreenSizeRow(ScreenSizeOfWidth(screenWidth)));
+}
+
+} // namespace
 
 TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
 
@@ -31,7 +40,7 @@ void TConfig::Initialise()
     TypeFinalSound = ChoiceInRange(TypeFinalSound);
     TypeBeepSound = ChoiceInRange(TypeBeepSound);
     UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
-    VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << u"Norvane"_s
+    VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << VarduleMakerName()
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
 
@@ -53,23 +62,6 @@ quint8 TConfig::ScreenSizeInRange(qint32 stored)
     return quint8(stored == FullWidthScreenSize ? stored : ScreenSizeRow(stored));
 }
 
-qint32 TConfig::ScreenWidth() const
-{
-    if (UserScreenSize == FullWidthScreenSize && FPrimaryScreenWidth > 0)
-        return FPrimaryScreenWidth;
-    return ScreenWidthOf(UserScreenSize);
-}
-
-qint32 TConfig::ScreenWidthOf(int userScreenSize)
-{
-    return ScreenSizeAt(userScreenSize).Width;
-}
-
-quint8 TConfig::DefaultScreenSize(int screenWidth)
-{
-    return quint8(ScreenSizeRow(ScreenSizeOfWidth(screenWidth)));
-}
-
 void TConfig::DefineFields()
 {
     TotalTime = std::make_unique<TTimeVardule>();
@@ -77,38 +69,32 @@ void TConfig::DefineFields()
     const quint8 defaultSize = DefaultScreenSize(FPrimaryScreenWidth);
     using enum TFieldKind;
     const std::array fields{
-        MakeFieldDescRec(u"TotalTime"_s, fdInteger, TotalTime->SecondsStorage(), 0, 300),
-        MakeFieldDescRec(u"InterBeepTime"_s, fdInteger, InterBeepTime->SecondsStorage(), 0, 30),
-        MakeFieldDescRec(u"BeepActive"_s, fdBoolean, &BeepActive, 0, false),
-        MakeFieldDescRec(u"TypeFinalSound"_s, fdInteger, &TypeFinalSound, 0, 0),
-        MakeFieldDescRec(u"FinalBeepPath"_s, fdString, &FinalBeepPath, 0, QString()),
-        MakeFieldDescRec(u"TypeBeepSound"_s, fdInteger, &TypeBeepSound, 0, 0),
-        MakeFieldDescRec(u"IntermediateBeepPath"_s, fdString, &IntermediateBeepPath, 0, QString()),
-        MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0, 0),
-        MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &FStoredScreenSize, 0, int(defaultSize)),
-        MakeFieldDescRec(u"DisplayScreen"_s, fdString, &DisplayScreen, 0, QString()),
+        MakeFieldDescRec(u"TotalTime"_s, fdInteger, TotalTime->SecondsStorage(), 300),
+        MakeFieldDescRec(u"InterBeepTime"_s, fdInteger, InterBeepTime->SecondsStorage(), 30),
+        MakeFieldDescRec(u"BeepActive"_s, fdBoolean, &BeepActive, false),
+        MakeFieldDescRec(u"TypeFinalSound"_s, fdInteger, &TypeFinalSound, 0),
+        MakeFieldDescRec(u"FinalBeepPath"_s, fdString, &FinalBeepPath, QString()),
+        MakeFieldDescRec(u"TypeBeepSound"_s, fdInteger, &TypeBeepSound, 0),
+        MakeFieldDescRec(u"IntermediateBeepPath"_s, fdString, &IntermediateBeepPath, QString()),
+        MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0),
+        MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &FStoredScreenSize, int(defaultSize)),
+        MakeFieldDescRec(u"DisplayScreen"_s, fdString, &DisplayScreen, QString()),
     };
     AddFields(fields);
 }
 
-void TConfig::SetTypeFinalSound(qint32 value)
+bool TConfig::SetSoundType(TSoundKind kind, qint32 value)
 {
-    ChangeSoundType(TypeFinalSound, value, TSoundKind::Final);
-}
-
-void TConfig::SetTypeBeepSound(qint32 value)
-{
-    ChangeSoundType(TypeBeepSound, value, TSoundKind::Beep);
-}
-
-void TConfig::ChangeSoundType(qint32& type, qint32 value, TSoundKind kind)
-{
+    qint32& type = kind == TSoundKind::Final ? TypeFinalSound : TypeBeepSound;
     if (value == type)
-        return;
-    // The type is kept even when the picker is cancelled: the old path then stays.
+        return false;
     type = value;
-    if (value == 1)
-        SelectSoundFile(kind);
+    return value == 1;
+}
+
+void TConfig::SetSoundPath(TSoundKind kind, const QString& path)
+{
+    (kind == TSoundKind::Final ? FinalBeepPath : IntermediateBeepPath) = path;
 }
 
 qint32 TConfig::SoundType(TSoundKind kind) const
@@ -121,21 +107,12 @@ const QString& TConfig::SoundPath(TSoundKind kind) const
     return kind == TSoundKind::Final ? FinalBeepPath : IntermediateBeepPath;
 }
 
-void TConfig::SelectSoundFile(TSoundKind kind)
+bool TConfig::CutIntervalToRun()
 {
-    const bool final = kind == TSoundKind::Final;
-    QString& target = final ? FinalBeepPath : IntermediateBeepPath;
-    QFileDialog dialog(QApplication::activeWindow(),
-                       u"Sélectionnez le fichier pour le "_s +
-                           (final ? u"Son final"_s : u"son des beeps"_s));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(u"Fichier son (*.wav)"_s);
-    if (!target.isEmpty())
-        dialog.selectFile(target);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    target = dialog.selectedFiles().constFirst();
+    if (InterBeepTime->Seconds() <= TotalTime->Seconds())
+        return false;
+    InterBeepTime->SetSeconds(TotalTime->Seconds());
+    return true;
 }
 
 void TConfig::SaveConfig()

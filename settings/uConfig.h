@@ -35,16 +35,20 @@ public:
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
-    void SetTypeFinalSound(qint32 value);
-    void SetTypeBeepSound(qint32 value);
-    // Asks for the WAV file of a sound.
-    void SelectSoundFile(TSoundKind kind);
+    // Sets the type of a sound: 0 the built-in sound, otherwise the file. True when the type
+    // has just become the file's, which is then to be chosen (SetSoundPath); a choice cancelled
+    // keeps the type and the path the sound had.
+    bool SetSoundType(TSoundKind kind, qint32 value);
+    void SetSoundPath(TSoundKind kind, const QString& path);
     // The type (0 the built-in sound, otherwise the file) and the file of a sound.
     qint32 SoundType(TSoundKind kind) const;
     const QString& SoundPath(TSoundKind kind) const;
-    // The display's width: a fixed size's, or for the full width that of the primary screen at
-    // start-up (the display itself takes its own screen's).
-    qint32 ScreenWidth() const;
+
+    // The beep interval is never longer than the run: a longer one is cut to the total, and
+    // true returned. The main window applies it when the interval is edited (and so when it
+    // shows the stored one); a total lowered afterwards leaves the interval until its next edit,
+    // and a run given an interval longer than itself never beeps.
+    bool CutIntervalToRun();
 
     void SaveConfig() override;
     void FreeConfig() override;
@@ -61,16 +65,13 @@ public:
     // A stored direction or sound type brought to 0 or 1.
     static qint32 ChoiceInRange(qint32 stored);
 
-    static qint32 ScreenWidthOf(int userScreenSize);
-    static quint8 DefaultScreenSize(int screenWidth);
-
 protected:
     void DefineFields() override;
 
 private:
     void Initialise();
-    void ChangeSoundType(qint32& type, qint32 value, TSoundKind kind);
 
+    // The primary screen's width at start, which the first start's screen size follows.
     int FPrimaryScreenWidth = 0;
     // UserScreenSize as the file holds it, all 32 bits: brought into range as a whole, never
     // cut to its low 8 bits.

@@ -1,9 +1,8 @@
 #include "uConfigAbstract.h"
 
 #include "uBusyCursor.h"
-#include "uSettingsFile.h"
-#include "uVarduleError.h"
-#include "uWindowSetting.h"
+#include "uSettingsErrors.h"
+#include "uVersionData.h"
 
 #include <QFileInfo>
 #include <QWidget>
@@ -11,6 +10,87 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+template <typename... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+
+bool BindingFits(TFieldKind kind, const TFieldData& data)
+{
+    switch (kind) {
+    case TFieldKind::fdString:
+        return std::holds_alternative<QString*>(data);
+    case TFieldKind::fdInteger:
+        return std::holds_alternative<qint32*>(data) || std::holds_alternative<quint32*>(data) ||
+               std::holds_alternative<quint8*>(data);
+    case TFieldKind::fdBoolean:
+        return std::holds_alternative<bool*>(data);
+    default:
+        return false;
+    }
+}
+
+// The member of an integer or boolean field, as the 32-bit integer stored.
+qint32 IntegerValue(const TFieldData& data)
+{
+    return std::visit(Overloaded{[](qint32* m) { return *m; },
+                                 [](quint32* m) { return static_cast<qint32>(*m); },
+                                 [](quint8* m) { return static_cast<qint32>(*m); },
+                                 [](bool* m) { return *m ? 1 : 0; }, [](auto) { return 0; }},
+                      data);
+}
+
+void SetInteger(const TFieldData& data, qint32 value)
+{
+    std::visit(Overloaded{[&](qint32* m) { *m = value; },
+                          [&](quint32* m) { *m = static_cast<quint32>(value); },
+                          [&](quint8* m) { *m = static_cast<quint8>(value & 0xFF); },
+                          [&](bool* m) { *m = value != 0; }, [](auto) {}},
+               data);
+}
+
+// Reads a field into its member, writing its default first when the key lacks it.
+void LoadField(TRegistry& registry, const TFieldDescRec& field)
+{
+    const QString& name = field.FieldName;
+    switch (field.FieldKind) {
+    case TFieldKind::fdString:
+        if (!registry.ValueExists(name))
+            registry.WriteString(name, field.FieldDefault.toString());
+        *std::get<QString*>(field.FieldData) = registry.ReadString(name);
+        break;
+    case TFieldKind::fdInteger:
+        if (!registry.ValueExists(name))
+            registry.WriteInteger(name, field.FieldDefault.toInt());
+        SetInteger(field.FieldData, registry.ReadInteger(name));
+        break;
+    case TFieldKind::fdBoolean:
+        if (!registry.ValueExists(name))
+            registry.WriteBool(name, field.FieldDefault.toBool());
+        SetInteger(field.FieldData, registry.ReadBool(name) ? 1 : 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void SaveField(TRegistry& registry, const TFieldDescRec& field)
+{
+    switch (field.FieldKind) {
+    case TFieldKind::fdString:
+        registry.WriteString(field.FieldName, *std::get<QString*>(field.FieldData));
+        break;
+    case TFieldKind::fdInteger:
+        registry.WriteInteger(field.FieldName, IntegerValue(field.FieldData));
+        break;
+    case TFieldKind::fdBoolean:
+        registry.WriteBool(field.FieldName, IntegerValue(field.FieldData) != 0);
+        break;
+    default:
+        break;
+    }
+}
 
 bool IsResizable(const QWidget* window)
 {
@@ -48,11 +128,10 @@ TConfigAbstract::TConfigAbstract(bool perVersionKey, const TProgramEnvironment& 
     FApplication.ExeName = environment.ProgramFilePath;
     FVersionInfo =
         std::make_unique<TInfoVersion>(this, environment.VersionResource, environment.OSVersion);
-    FKeyPath = FApplication.BaseName();
+    // Software\<maker>\<program>[\<major version>], the maker's key holding its programs'.
+    FKeyPath = u"Software\\"_s + VarduleMakerName() + u'\\' + FApplication.BaseName();
     if (FPerVersionKey)
-        FKeyPath = RegistryBase + u'\\' + FKeyPath + u'\\' + ProductMajorVersion();
-    else
-        FKeyPath = RegistryBase + u'\\' + FKeyPath;
+        FKeyPath += u'\\' + ProductMajorVersion();
     FRegistry = std::make_unique<TRegistry>();
 }
 
@@ -66,13 +145,12 @@ void TConfigAbstract::DefineAndLoad()
 }
 
 TFieldDescRec TConfigAbstract::MakeFieldDescRec(const QString& fieldName, TFieldKind fieldKind,
-                                                TFieldData fieldData, qint32 fieldSize,
-                                                const QVariant& fieldDefault)
+                                                TFieldData fieldData, const QVariant& fieldDefault)
 {
     if (fieldKind == TFieldKind::fdSubKey || fieldKind == TFieldKind::fdStringList)
         throw EVarduleError(u"TConfigAbstract.MakeFieldDescRec: Impossible de créer un champ "
                             u"étendu (sous clef: fdSubKey/fdStringList)"_s);
-    return TFieldDescRec{fieldName, fieldKind, fieldData, fieldSize, fieldDefault};
+    return TFieldDescRec{fieldName, fieldKind, fieldData, fieldDefault};
 }
 
 void TConfigAbstract::AddFields(std::span<const TFieldDescRec> fields)
@@ -80,8 +158,16 @@ void TConfigAbstract::AddFields(std::span<const TFieldDescRec> fields)
     for (const TFieldDescRec& f : fields) {
         if (f.FieldName.isEmpty())
             continue;
-        FFields.push_back(std::make_unique<TConfigField>(this, f.FieldName, f.FieldKind,
-                                                         f.FieldData, f.FieldSize, f.FieldDefault));
+        // A member of the wrong type (or none) would be written through blindly: refuse it.
+        const bool nullMember =
+            std::visit(Overloaded{[](std::monostate) { return true; },
+                                  [](auto* member) { return member == nullptr; }},
+                       f.FieldData);
+        if (nullMember || !BindingFits(f.FieldKind, f.FieldData))
+            throw EVarduleError(
+                u"TConfigField.Create: Le membre lié au champ '%1' ne convient pas à son type."_s
+                    .arg(f.FieldName));
+        FFields.push_back(f);
     }
 }
 
@@ -120,8 +206,8 @@ void TConfigAbstract::LoadConfig()
     // The defaults written for absent values reach the file in one replacement, once every
     // value has been read: a value that cannot be read leaves the file as it was.
     TKeyUse key(*this, true);
-    for (const auto& field : FFields)
-        field->Load(*FRegistry);
+    for (const TFieldDescRec& field : FFields)
+        LoadField(*FRegistry, field);
     // Whether the settings can be stored is found out now, once, rather than when the program
     // closes: a home that may not be written (a mandatory profile), a full disk or a folder that
     // cannot be made lets the program run on what it read, and says so once.
@@ -129,8 +215,7 @@ void TConfigAbstract::LoadConfig()
     try {
         key.Store();
         if (const QString problem = FRegistry->WriteProblem(); !problem.isEmpty())
-            throw ESettingsFileError(UnwritableFileText(location, problem), location, problem,
-                                     TSettingsAccess::Write);
+            ThrowUnwritable(location, problem);
     } catch (const ESettingsFileError& error) {
         if (error.Access() != TSettingsAccess::Write)
             throw;
@@ -144,8 +229,8 @@ void TConfigAbstract::SaveConfig()
         return;
     const TBusyCursor busy;
     TKeyUse key(*this, true);
-    for (const auto& field : FFields)
-        field->Save(*FRegistry);
+    for (const TFieldDescRec& field : FFields)
+        SaveField(*FRegistry, field);
     key.Store();
 }
 
@@ -184,16 +269,17 @@ QString TConfigAbstract::AppCaption(TAppCaption kind) const
     return QString();
 }
 
-QWidget* TConfigAbstract::TargetWindow(quint8 kind, QWidget* window, const char* operation) const
+QWidget* TConfigAbstract::TargetWindow(TWindowKind kind, QWidget* window,
+                                       const char* operation) const
 {
-    QWidget* target = kind == 0 ? FApplication.MainForm.data() : window;
+    QWidget* target = kind == TWindowKind::MainWindow ? FApplication.MainForm.data() : window;
     if (target == nullptr)
         throw EVarduleError(
             u"TConfigAbstract.%1: Fenetre de destination à nil."_s.arg(QLatin1String(operation)));
     return target;
 }
 
-void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 number)
+void TConfigAbstract::SaveWindowSetting(TWindowKind kind, QWidget* window, qint32 number)
 {
     QWidget* target = TargetWindow(kind, window, "SaveWindowSetting");
     // Nothing is saved where the settings cannot be kept, nor a place the platform cannot
@@ -216,7 +302,7 @@ void TConfigAbstract::SaveWindowSetting(quint8 kind, QWidget* window, qint32 num
     key.Store();
 }
 
-void TConfigAbstract::LoadWindowSetting(quint8 kind, QWidget* window, qint32 number)
+void TConfigAbstract::LoadWindowSetting(TWindowKind kind, QWidget* window, qint32 number)
 {
     QWidget* target = TargetWindow(kind, window, "LoadWindowSetting");
     const QString name = WindowSettingName(kind, target->objectName(), number);
@@ -229,8 +315,9 @@ void TConfigAbstract::LoadWindowSetting(quint8 kind, QWidget* window, qint32 num
         stored.truncate(count);
     }
     const TWindowSettingRec rec = TWindowSettingRec::Decode(stored);
-    const bool restoreSize =
-        IsResizable(target) && rec.State == 0 && rec.Width > 0 && rec.Height > 0;
+    const bool restoreSize = IsResizable(target) &&
+                             rec.State == quint8(TWindowSettingRec::TState::Normal) &&
+                             rec.Width > 0 && rec.Height > 0;
     const int width = restoreSize ? rec.Width : target->frameGeometry().width();
     // A placement whose title bar would be out of reach (a projector unplugged, a window left
     // half above the screen, a coordinate far outside any screen) would leave the window where

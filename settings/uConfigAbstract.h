@@ -1,20 +1,43 @@
 #pragma once
 
-#include "uConfigField.h"
 #include "uInfoVersion.h"
 #include "uProgramEnvironment.h"
 #include "uRegistry.h"
+#include "uWindowSetting.h"
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <optional>
 #include <span>
+#include <variant>
 #include <vector>
 
 class QWidget;
 
-inline const QString RegistryBase = QStringLiteral("Software\\Norvane");
+// How a setting is stored.
+enum class TFieldKind : quint8
+{
+    fdString = 0,
+    fdInteger = 1,
+    fdBoolean = 2,
+    fdSubKey = 4,
+    fdStringList = 5,
+};
+
+// The member a field is bound to; the settings object never owns it. An 8-bit integer member
+// takes the low 8 bits of the stored integer and is saved as a whole 32-bit integer.
+using TFieldData = std::variant<std::monostate, QString*, qint32*, quint32*, quint8*, bool*>;
+
+// One persisted setting, as a descendant declares it.
+struct TFieldDescRec
+{
+    QString FieldName;
+    TFieldKind FieldKind = TFieldKind::fdString;
+    TFieldData FieldData;
+    QVariant FieldDefault; // text, 32-bit integer or boolean
+};
 
 // The program's captions, by the numbers they have always had.
 enum class TAppCaption : quint8
@@ -32,8 +55,10 @@ struct TSettingsNotKept
     QString Reason;
 };
 
-// Base of a program's persistent settings: a descendant binds its members to fields; the store
-// alone loads them from the registry key (writing the defaults of absent values) and saves them.
+// Base of a program's persistent settings: a descendant binds its members to fields, which are
+// loaded from the registry key (the defaults of absent values written first) and saved to it.
+// A save goes from here to the key (uRegistry), which holds the file's text (uIniDocument) and
+// stores it in one replacement of the file (uSettingsFile).
 //
 // When the settings cannot be stored at start (no home folder, a read-only one, a full disk),
 // the program runs all the same on the values it could read and the defaults: the load records
@@ -46,9 +71,11 @@ public:
     TConfigAbstract(const TConfigAbstract&) = delete;
     TConfigAbstract& operator=(const TConfigAbstract&) = delete;
 
+    // Refuses the kinds kept for a sub-key (fdSubKey, fdStringList), which no field may have.
     static TFieldDescRec MakeFieldDescRec(const QString& fieldName, TFieldKind fieldKind,
-                                          TFieldData fieldData, qint32 fieldSize,
-                                          const QVariant& fieldDefault);
+                                          TFieldData fieldData, const QVariant& fieldDefault);
+    // Fields without a name are left out; one bound to no member, or to a member of another
+    // type than its kind's, is refused.
     virtual void AddFields(std::span<const TFieldDescRec> fields);
     virtual void LoadConfig();
     virtual void SaveConfig();
@@ -65,9 +92,10 @@ public:
     // stored: a save that fails midway leaves the old settings whole.
     class TSaveGroup;
 
-    // Window placement: kind 0 the main window, 1 the window under its object name, 2 under number.
-    void SaveWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
-    void LoadWindowSetting(quint8 kind, QWidget* window = nullptr, qint32 number = 0);
+    // Window placement, under the name `kind` gives it (see WindowSettingName); the main window
+    // is Application().MainForm.
+    void SaveWindowSetting(TWindowKind kind, QWidget* window = nullptr, qint32 number = 0);
+    void LoadWindowSetting(TWindowKind kind, QWidget* window = nullptr, qint32 number = 0);
 
     // Set when the load found that the settings cannot be stored: saves then store nothing.
     const std::optional<TSettingsNotKept>& SettingsNotKept() const { return FNotKept; }
@@ -77,7 +105,7 @@ public:
     const TInfoVersion& VersionInfo() const { return *FVersionInfo; }
     TApplicationInfo& Application() { return FApplication; }
     const TApplicationInfo& Application() const { return FApplication; }
-    const std::vector<std::unique_ptr<TConfigField>>& Fields() const { return FFields; }
+    const std::vector<TFieldDescRec>& Fields() const { return FFields; }
 
 protected:
     // Builds the version information, the key path and the registry accessor.
@@ -104,14 +132,14 @@ private:
         bool FOpen = false;
     };
 
-    QWidget* TargetWindow(quint8 kind, QWidget* window, const char* operation) const;
+    QWidget* TargetWindow(TWindowKind kind, QWidget* window, const char* operation) const;
 
     std::unique_ptr<TRegistry> FRegistry;
     QString FKeyPath;
     bool FBeta = false;
     bool FPerVersionKey = false;
     TApplicationInfo FApplication;
-    std::vector<std::unique_ptr<TConfigField>> FFields;
+    std::vector<TFieldDescRec> FFields;
     std::unique_ptr<TInfoVersion> FVersionInfo;
     int FKeyUses = 0;
     std::optional<TSettingsNotKept> FNotKept;

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -37,32 +39,48 @@ bool HasControl(const QString& text)
     throw EIniFormat(EIniFormat::TKind::WrongValue, 0, QString());
 }
 
-// QSettings' own text escapes, both ways.
-char16_t NamedEscape(QChar c)
+// QSettings' named escapes: the letter after the backslash and the character it stands for.
+// Every one is read; only those QSettings itself writes are written, so that a value comes out
+// byte for byte as QSettings would write it.
+struct TNamedEscape
 {
-    switch (c.unicode()) {
-    case u'a':
-        return u'\a';
-    case u'b':
-        return u'\b';
-    case u'f':
-        return u'\f';
-    case u'n':
-        return u'\n';
-    case u'r':
-        return u'\r';
-    case u't':
-        return u'\t';
-    case u'v':
-        return u'\v';
-    case u'"':
-    case u'\'':
-    case u'?':
-    case u'\\':
-        return c.unicode();
-    default:
-        return 0;
+    char16_t Letter;
+    char16_t Character;
+    bool Written;
+};
+
+constexpr std::array<TNamedEscape, 11> NamedEscapes{{
+    {u'a', u'\a', true},
+    {u'b', u'\b', true},
+    {u'f', u'\f', true},
+    {u'n', u'\n', true},
+    {u'r', u'\r', true},
+    {u't', u'\t', true},
+    {u'v', u'\v', true},
+    {u'"', u'"', true},
+    {u'\\', u'\\', true},
+    {u'\'', u'\'', false},
+    {u'?', u'?', false},
+}};
+
+// The character a named escape's letter stands for; 0 when the letter names none.
+char16_t NamedEscape(QChar letter)
+{
+    for (const TNamedEscape& e : NamedEscapes) {
+        if (e.Letter == letter.unicode())
+            return e.Character;
     }
+    return 0;
+}
+
+// The letter a character is written with after a backslash; 0 when it is not written so.
+char16_t EscapeLetter(char16_t character)
+{
+    for (const TNamedEscape& e : NamedEscapes) {
+        if (e.Written && e.Character == character)
+            return e.Letter;
+    }
+    return 0;
 }
 
 // The text of a value: quotes and escapes undone, blanks around it dropped.
@@ -198,52 +216,28 @@ QByteArray TIniDocument::EscapedValue(const TIniValue& value)
             continue;
         }
         escapeNextIfDigit = false;
-        switch (ch) {
-        case u'\0':
+        if (ch == u'\0') {
             out += "\\0";
             escapeNextIfDigit = true;
-            break;
-        case u'\a':
-            out += "\\a";
-            break;
-        case u'\b':
-            out += "\\b";
-            break;
-        case u'\f':
-            out += "\\f";
-            break;
-        case u'\n':
-            out += "\\n";
-            break;
-        case u'\r':
-            out += "\\r";
-            break;
-        case u'\t':
-            out += "\\t";
-            break;
-        case u'\v':
-            out += "\\v";
-            break;
-        case u'"':
-        case u'\\':
+            continue;
+        }
+        if (const char16_t letter = EscapeLetter(ch); letter != 0) {
             out += '\\';
+            out += char(letter);
+            continue;
+        }
+        if (ch <= 0x1F || (ch >= 0x7F && !asText)) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            escapeNextIfDigit = true;
+        } else if (ch < 0x80) {
             out += char(ch);
-            break;
-        default:
-            if (ch <= 0x1F || (ch >= 0x7F && !asText)) {
-                out += "\\x" + QByteArray::number(ch, 16);
-                escapeNextIfDigit = true;
-            } else if (ch < 0x80) {
-                out += char(ch);
-            } else {
-                // A character beyond the first plane comes as two halves, encoded together.
-                const qsizetype length =
-                    s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()
-                        ? 2
-                        : 1;
-                out += toUtf8.encode(QStringView(s).sliced(i, length));
-                i += length - 1;
-            }
+        } else {
+            // A character beyond the first plane comes as two halves, encoded together.
+            const qsizetype length =
+                s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate() ? 2
+                                                                                              : 1;
+            out += toUtf8.encode(QStringView(s).sliced(i, length));
+            i += length - 1;
         }
     }
     if (needsQuotes || out.startsWith(' ') || out.endsWith(' '))
@@ -348,16 +342,6 @@ std::optional<TIniValue> TIniDocument::Value(const QString& key) const
     if (i < 0)
         return std::nullopt;
     return FLines.at(i).Value;
-}
-
-QStringList TIniDocument::Keys() const
-{
-    QStringList keys;
-    for (const TLine& line : FLines) {
-        if (line.IsEntry && line.IsGeneral && !keys.contains(line.Key))
-            keys.append(line.Key);
-    }
-    return keys;
 }
 
 qsizetype TIniDocument::InsertionPoint()

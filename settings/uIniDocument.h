@@ -1,5 +1,15 @@
 #pragma once
 
+// Vardule reads and writes its settings file itself, in the INI shape QSettings gives it (files
+// written by QSettings and by earlier Vardules load as they are), rather than through QSettings:
+// - a damaged file is refused whole, naming the line or the value that is wrong, and left
+//   untouched for the teacher to correct. QSettings reads what it can of such a file, says only
+//   that its format is wrong, and reads some damaged values (an unterminated quote, a bad
+//   escape) as other values, which its next save would write back;
+// - a save is one replacement of the whole file, made by uSettingsFile with the system's reason
+//   for any failure, and only once every value has been read: the file holds the old settings
+//   or the new ones, never a mix, and lines the program does not own come back as they were.
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -65,7 +75,6 @@ public:
     bool Contains(const QString& key) const;
     std::optional<TIniValue> Value(const QString& key) const;
     void SetValue(const QString& key, const TIniValue& value);
-    QStringList Keys() const;
     // The keys set since the document was read, in the order of their first change.
     const QStringList& ChangedKeys() const { return FChanged; }
     bool IsChanged() const { return !FChanged.isEmpty(); }

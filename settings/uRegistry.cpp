@@ -1,8 +1,8 @@
 #include "uRegistry.h"
 
 #include "uRegularFile.h"
+#include "uSettingsErrors.h"
 #include "uSettingsFile.h"
-#include "uVarduleError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,21 +14,6 @@
 
 using namespace Qt::StringLiterals;
 
-QString TypeErrorText(const QString& name)
-{
-    return u"Type de données incorrect pour '%1'"_s.arg(name);
-}
-
-QString WriteErrorText(const QString& name)
-{
-    return u"Echec à la définition des données pour '%1'"_s.arg(name);
-}
-
-QString ReadErrorText(const QString& name)
-{
-    return u"Echec à l'obtention des données pour '%1'"_s.arg(name);
-}
-
 TRegistry::TRegistry() = default;
 
 TRegistry::~TRegistry() = default;
@@ -38,9 +23,12 @@ QString TRegistry::StorageLocation(const QString& keyPath)
 #ifdef Q_OS_WIN
     return u"HKEY_CURRENT_USER\\"_s + keyPath;
 #else
+    // The registry's root of every program's key has no folder of its own in the user's
+    // configuration folder.
+    static constexpr QStringView SoftwareRoot = u"Software\\";
     QString relative = keyPath;
-    if (relative.startsWith(u"Software\\"_s, Qt::CaseInsensitive))
-        relative.remove(0, 9);
+    if (relative.startsWith(SoftwareRoot, Qt::CaseInsensitive))
+        relative.remove(0, SoftwareRoot.size());
     relative.replace(u'\\', u'/');
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir::cleanPath(base + u'/' + relative + u".conf"_s);
@@ -117,8 +105,7 @@ void TRegistry::Flush()
     }
     key.sync();
     if (key.status() != QSettings::NoError)
-        throw ESettingsFileError(UnwritableFileText(FLocation, u"accès refusé"_s), FLocation,
-                                 u"accès refusé"_s, TSettingsAccess::Write);
+        ThrowUnwritable(FLocation, u"accès refusé"_s);
     FDocument.ClearChanged();
 }
 
@@ -155,8 +142,7 @@ void TRegistry::Flush()
     if (!FOpen || !FDocument.IsChanged())
         return;
     if (!FFolderProblem.isEmpty())
-        throw ESettingsFileError(UnwritableFileText(FLocation, FFolderProblem), FLocation,
-                                 FFolderProblem, TSettingsAccess::Write);
+        ThrowUnwritable(FLocation, FFolderProblem);
     ReplaceSettingsFile(FLocation, FDocument.Serialize());
     FDocument.ClearChanged();
 }

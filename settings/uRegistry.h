@@ -66,7 +66,3 @@ private:
     QString FLocation;
     TIniDocument FDocument;
 };
-
-QString TypeErrorText(const QString& name);  // "Type de données incorrect pour '%s'"
-QString WriteErrorText(const QString& name); // "Echec à la définition des données pour '%s'"
-QString ReadErrorText(const QString& name);  // "Echec à l'obtention des données pour '%s'"

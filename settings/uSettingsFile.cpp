@@ -1,6 +1,5 @@
 #include "uSettingsFile.h"
 
-#include "uRegistry.h"
 #include "uRegularFile.h"
 
 #include <QDir>
@@ -20,51 +19,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString UnreadableFileText(const QString& file, const QString& reason)
-{
-    return u"Echec à la lecture du fichier de réglages '%1' : %2. Le fichier est laissé tel "
-           u"quel : corrigez-le ou supprimez-le pour repartir des réglages par défaut."_s.arg(
-               QDir::toNativeSeparators(file), reason);
-}
-
-QString UnwritableFileText(const QString& file, const QString& reason)
-{
-    return u"Echec à l'enregistrement du fichier de réglages '%1' : %2."_s.arg(
-        QDir::toNativeSeparators(file), reason);
-}
-
-QString WrongValueReason(const QString& name, const QString& expected)
-{
-    if (expected.isEmpty())
-        return u"type de données incorrect pour '%1'"_s.arg(name);
-    return u"la valeur '%1' n'est pas %2"_s.arg(name, expected);
-}
-
-void ThrowWrongValue(const QString& file, const QString& name, const QString& expected)
-{
-    const QString reason = WrongValueReason(name, expected);
-    throw ESettingsFileError(UnreadableFileText(file, reason), file, reason, TSettingsAccess::Read);
-}
-
-QString NotKeptText(const QString& folder, const QString& reason)
-{
-    return u"Le dossier des réglages '%1' ne peut pas être écrit : %2. Vardule fonctionne avec "
-           u"les réglages qu'il a pu lire (ou ceux par défaut), mais les réglages et la place de "
-           u"la fenêtre ne seront pas enregistrés."_s.arg(QDir::toNativeSeparators(folder), reason);
-}
-
 namespace {
-
-[[noreturn]] void Unreadable(const QString& path, const QString& reason)
-{
-    throw ESettingsFileError(UnreadableFileText(path, reason), path, reason, TSettingsAccess::Read);
-}
-
-[[noreturn]] void Unwritable(const QString& path, const QString& reason)
-{
-    throw ESettingsFileError(UnwritableFileText(path, reason), path, reason,
-                             TSettingsAccess::Write);
-}
 
 // The temporary copies a save writes next to the file: ".<name>.XXXXXX".
 QString TemporaryPrefix(const QString& fileName)
@@ -81,22 +36,22 @@ bool ReadSettingsFile(const QString& path, TIniDocument& document)
     case TFileRead::TStatus::Absent:
         return false;
     case TFileRead::TStatus::NotRegular:
-        Unreadable(path, u"ce n'est pas un fichier ordinaire"_s);
+        ThrowUnreadable(path, u"ce n'est pas un fichier ordinaire"_s);
     case TFileRead::TStatus::Failed:
-        Unreadable(path, file.Reason);
+        ThrowUnreadable(path, file.Reason);
     case TFileRead::TStatus::Read:
         break;
     }
     if (file.Truncated)
-        Unreadable(path, u"il est bien trop gros pour être un fichier de réglages"_s);
+        ThrowUnreadable(path, u"il est bien trop gros pour être un fichier de réglages"_s);
     try {
         document = TIniDocument::Parse(file.Bytes);
     } catch (const EIniFormat& error) {
         switch (error.Kind()) {
         case EIniFormat::TKind::NotText:
-            Unreadable(path, u"ce n'est pas un texte UTF-8"_s);
+            ThrowUnreadable(path, u"ce n'est pas un texte UTF-8"_s);
         case EIniFormat::TKind::BadLine:
-            Unreadable(path, u"la ligne %1 n'est pas un réglage"_s.arg(error.Line()));
+            ThrowUnreadable(path, u"la ligne %1 n'est pas un réglage"_s.arg(error.Line()));
         case EIniFormat::TKind::WrongValue:
             ThrowWrongValue(path, error.Key());
         }
@@ -110,7 +65,7 @@ namespace {
 
 [[noreturn]] void UnwritableErrno(const QString& path, int error)
 {
-    Unwritable(path, SystemErrorText(error));
+    ThrowUnwritable(path, SystemErrorText(error));
 }
 
 bool WriteAll(int fd, const QByteArray& bytes)
@@ -211,7 +166,7 @@ void ReplaceSettingsFile(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        Unwritable(path, file.errorString());
+        ThrowUnwritable(path, file.errorString());
 }
 
 #endif

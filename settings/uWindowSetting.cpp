@@ -54,16 +54,17 @@ TWindowSettingRec TWindowSettingRec::Decode(const QByteArray& stored)
     return rec;
 }
 
-QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number)
+QString WindowSettingName(TWindowKind kind, const QString& objectName, qint32 number)
 {
     switch (kind) {
-    case 0:
+    case TWindowKind::MainWindow:
         return u"MainWindow"_s;
-    case 1:
+    case TWindowKind::ByObjectName:
         return objectName.left(TWindowSettingRec::NameCapacity);
-    default:
-        return QString::number(number).left(TWindowSettingRec::NameCapacity);
+    case TWindowKind::ByNumber:
+        break;
     }
+    return QString::number(number).left(TWindowSettingRec::NameCapacity);
 }
 
 bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>& screens)

@@ -32,9 +32,16 @@ struct TWindowSettingRec
     static TWindowSettingRec Decode(const QByteArray& bytes);
 };
 
-// The value name under which a window's placement is kept, by kind: 0 "MainWindow", 1 the
-// window's object name, 2 the number; at most 20 characters.
-QString WindowSettingName(quint8 kind, const QString& objectName, qint32 number);
+// Which name a window's placement is kept under.
+enum class TWindowKind : quint8
+{
+    MainWindow = 0,   // "MainWindow": the program's main window
+    ByObjectName = 1, // the window's object name
+    ByNumber = 2,     // a number the caller gives
+};
+
+// The value name under which a window's placement is kept; at most 20 characters.
+QString WindowSettingName(TWindowKind kind, const QString& objectName, qint32 number);
 
 // Height taken for a window's title bar when checking where a window may go back to.
 inline constexpr int TitleBarHeight = 24;

@@ -4,7 +4,7 @@
 #include "uConfig.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
-#include "uSettingsFile.h"
+#include "uSettingsErrors.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 #include "ui_UMain.h"
@@ -249,7 +249,7 @@ void TMain::FormClose()
 {
     // The window's place and every setting reach the file in one replacement.
     TConfig::TSaveGroup save(*Config);
-    Config->SaveWindowSetting(0);
+    Config->SaveWindowSetting(TWindowKind::MainWindow);
     Config->SaveConfig();
     save.Commit();
 }
@@ -292,11 +292,8 @@ void TMain::changeInterBeepTime(QObject* sender)
     const int part = PartOfTag(sender);
     if (const auto* field = qobject_cast<const QSpinBox*>(sender); part >= 0 && field != nullptr)
         Config->InterBeepTime->SetPart(quint8(part), quint8(field->value()));
-    // An interval longer than the run is cut to the run.
-    if (Config->TotalTime->Seconds() < Config->InterBeepTime->Seconds()) {
-        Config->InterBeepTime->SetSeconds(Config->TotalTime->Seconds());
+    if (Config->CutIntervalToRun())
         LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
-    }
 }
 
 void TMain::changeIncrement()

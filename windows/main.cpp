@@ -3,11 +3,12 @@
 #include "uConfig.h"
 #include "uDesktopX11.h"
 #include "uProgramName.h"
-#include "uSettingsFile.h"
+#include "uSettingsErrors.h"
 #include "uSingleInstance.h"
 #include "uSoundThread.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
+#include "uVersionData.h"
 
 #include <QDir>
 #include <QIcon>
@@ -103,11 +104,12 @@ int RunVardule(int& argc, char** argv)
     for (const QString& name : QDir(u":/windows"_s).entryList({u"vardule-*.png"_s}))
         icon.addFile(u":/windows/"_s + name);
     TVarduleApp::setWindowIcon(icon);
-    TVarduleApp::setDesktopFileName(u"example.norvane.Vardule"_s);
+    TVarduleApp::setDesktopFileName(VarduleApplicationId());
 
     // One Vardule at a time: two would write the one settings file over each other. A second
     // start brings the running one to the front and ends there, before reading any setting.
-    TSingleInstance instance(u"Norvane-"_s + ProgramBaseName(TVarduleApp::applicationFilePath()));
+    TSingleInstance instance(VarduleMakerName() + u'-' +
+                             ProgramBaseName(TVarduleApp::applicationFilePath()));
     if (!instance.Claim(launch))
         return 0;
     QPointer<TMain> shown;
@@ -125,7 +127,7 @@ int RunVardule(int& argc, char** argv)
         config = std::make_unique<TConfigInstance>();
         mainForm = std::make_unique<TMain>();
         Config->Application().MainForm = mainForm.get();
-        Config->LoadWindowSetting(0);
+        Config->LoadWindowSetting(TWindowKind::MainWindow);
     } catch (const EVarduleError& error) {
         mainForm.reset();
         qCritical("%s", qUtf8Printable(error.Message())); // also for a start from a terminal

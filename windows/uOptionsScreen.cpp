@@ -9,6 +9,7 @@
 #include "uWaveFile.h"
 #include "ui_uOptionsScreen.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -146,10 +147,23 @@ const QString& TOptionsScreen::CurrentPath() const
 
 void TOptionsScreen::SetCurrentType(int type)
 {
-    if (FSoundKind == TSoundKind::Final)
-        Config->SetTypeFinalSound(type);
-    else
-        Config->SetTypeBeepSound(type);
+    if (Config->SetSoundType(FSoundKind, type))
+        ChooseSoundFile();
+}
+
+void TOptionsScreen::ChooseSoundFile()
+{
+    QFileDialog dialog(MessageParent(),
+                       u"Sélectionnez le fichier pour le "_s +
+                           (FSoundKind == TSoundKind::Final ? u"Son final"_s : u"son des beeps"_s));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(u"Fichier son (*.wav)"_s);
+    if (!CurrentPath().isEmpty())
+        dialog.selectFile(CurrentPath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    Config->SetSoundPath(FSoundKind, dialog.selectedFiles().constFirst());
 }
 
 void TOptionsScreen::SelectType(int index)
@@ -209,7 +223,7 @@ void TOptionsScreen::ShowWarning(const QString& text)
 
 void TOptionsScreen::WantSelectFile()
 {
-    Config->SelectSoundFile(FSoundKind);
+    ChooseSoundFile();
     ui->StaticFile->setText(CurrentPath());
     CheckChosenFile();
     ui->StaticFile->setToolTip(CurrentPath());

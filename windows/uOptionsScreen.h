@@ -59,7 +59,11 @@ protected:
 private:
     // The stored path of the sound being edited.
     const QString& CurrentPath() const;
+    // Sets the type of the sound being edited; becoming the file's, asks for the file.
     void SetCurrentType(int type);
+    // Asks for the WAV file of the sound being edited, starting on its current one; a choice
+    // cancelled keeps the path it had.
+    void ChooseSoundFile();
     void SelectType(int index);
     // With the file type selected and a path set: when that file cannot be played, says so and
     // goes back to the built-in sound; with no path, goes back silently.

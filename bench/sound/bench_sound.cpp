@@ -10,7 +10,7 @@
 // Run it with PULSE_SERVER set, e.g. `. scripts/services.sh; start_pulseaudio; bench_sound`.
 
 #include "CueRecording.h"
-#include "TempConfig.h"
+#include "TConfigFixture.h"
 #include "uChronoType.h"
 #include "uConfig.h"
 #include "uNavigChrono.h"
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(0, std::atoi(argv[1])) : 5;
 
-    const TempConfig settings; // a real Config in a private folder
+    const TConfigFixture settings; // a real Config in a private folder
     std::printf("sound server: %s\n", qEnvironmentVariableIsEmpty("PULSE_SERVER")
                                           ? "default (PULSE_SERVER not set)"
                                           : qPrintable(qEnvironmentVariable("PULSE_SERVER")));

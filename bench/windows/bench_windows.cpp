@@ -6,7 +6,7 @@
 // kilobytes each cycle keeps once the figures have levelled off. Needs an X server:
 // `. scripts/services.sh; start_xvfb; bench_windows [cycles]` (300 by default).
 
-#include "TempConfig.h"
+#include "TConfigFixture.h"
 #include "UMain.h"
 #include "uConfig.h"
 #include "uNavigChrono.h"
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
         icon.addFile(u":/windows/"_s + name);
     TVarduleApp::setWindowIcon(icon);
     const int cycles = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultCycles;
-    const TempConfig config;
+    const TConfigFixture config;
     TMain mainForm;
     Config->Application().MainForm = &mainForm;
     PreloadSoundCues();

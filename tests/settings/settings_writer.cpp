@@ -40,7 +40,7 @@ int main(int argc, char** argv)
         Config->IntermediateBeepPath = u"/bips/%1/"_s.arg(round) + padding;
         window.move(round % 1000, round % 700);
         TConfig::TSaveGroup save(*Config);
-        Config->SaveWindowSetting(0);
+        Config->SaveWindowSetting(TWindowKind::MainWindow);
         Config->SaveConfig();
         save.Commit();
         std::printf("%d\n", round);

@@ -5,12 +5,9 @@
 #include "uVarduleError.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QSettings>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class TestConfig : public QObject
@@ -27,68 +24,24 @@ private Q_SLOTS:
     void valuesOutOfRange();
     void deletedValueComesBackAlone();
     void savedSettingsComeBack();
-    void screenWidth_data();
-    void screenWidth();
     void notesFollowTheDescription();
-    void choosingTheFileSoundOpensThePicker();
-    void cancelledPickerKeepsTheOldPath();
-    void backToBuiltInSoundKeepsThePath();
+    void soundTypeAsksForTheFileOnce_data();
+    void soundTypeAsksForTheFileOnce();
+    void chosenPathGoesToItsSound();
     void integerAsTextStopsTheStart();
     void lockedDownHomeRunsWithoutKeeping_data();
     void lockedDownHomeRunsWithoutKeeping();
     void damagedFileInALockedHomeStillStops();
 };
 
-namespace {
-
-// Answers the next modal file dialog: records its title and filter, then picks file or cancels.
-struct PickerAnswer
-{
-    QString title;
-    QStringList filters;
-    QString initial;
-    int shown = 0;
-};
-
-void AnswerPicker(PickerAnswer& answer, const QString& file)
-{
-    QTimer::singleShot(0, [&answer, file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        ++answer.shown;
-        answer.title = dialog->windowTitle();
-        answer.filters = dialog->nameFilters();
-        answer.initial = dialog->selectedFiles().value(0);
-        if (file.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-    });
-}
-
-QString MakeWav(const TempConfigHome& home, const QString& name)
-{
-    const QString path = home.Path() + u'/' + name;
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("RIFF");
-    return path;
-}
-
-} // namespace
-
 void TestConfig::firstStartWritesTheDefaults_data()
 {
     QTest::addColumn<int>("screen");
     QTest::addColumn<int>("size");
-    QTest::addColumn<int>("width");
-    QTest::newRow("640") << 640 << 0 << 640;
-    QTest::newRow("1024") << 1024 << 2 << 1024;
-    QTest::newRow("1280") << 1280 << 4 << 1280;
-    QTest::newRow("1366 not in the table") << 1366 << 1 << 800;
+    QTest::newRow("640") << 640 << 0;
+    QTest::newRow("1024") << 1024 << 2;
+    QTest::newRow("1280") << 1280 << 4;
+    QTest::newRow("1366 not in the table") << 1366 << 1;
 }
 
 void TestConfig::firstStartWritesTheDefaults()
@@ -104,7 +57,6 @@ void TestConfig::firstStartWritesTheDefaults()
     QCOMPARE(Config->InterBeepTime->GetDigit(4), quint8(3));
     QCOMPARE(Config->BeepActive, false);
     QCOMPARE(int(Config->UserScreenSize), size);
-    QTEST(Config->ScreenWidth(), "width");
 
     const QString text = home.ReadKeyFile();
     const QStringList expected{
@@ -127,7 +79,6 @@ void TestConfig::storedScreenSizeWins()
     }
     const TConfigInstance instance(home.Environment(u"Vardule"_s, 1366));
     QCOMPARE(int(Config->UserScreenSize), 3);
-    QCOMPARE(Config->ScreenWidth(), 1152);
 }
 
 void TestConfig::screenSizeOutOfRange_data()
@@ -265,25 +216,6 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
 }
 
-void TestConfig::screenWidth_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("width");
-    QTest::newRow("0") << 0 << 640;
-    QTest::newRow("1") << 1 << 800;
-    QTest::newRow("2") << 2 << 1024;
-    QTest::newRow("3") << 3 << 1152;
-    QTest::newRow("4") << 4 << 1280;
-    QTest::newRow("5") << 5 << 800;
-    QTest::newRow("255") << 255 << 800;
-}
-
-void TestConfig::screenWidth()
-{
-    QFETCH(int, size);
-    QTEST(TConfig::ScreenWidthOf(size), "width");
-}
-
 void TestConfig::notesFollowTheDescription()
 {
     const TempConfigHome home;
@@ -294,63 +226,53 @@ void TestConfig::notesFollowTheDescription()
     QCOMPARE(notes.at(3), u"Norvane"_s);
 }
 
-void TestConfig::choosingTheFileSoundOpensThePicker()
+void TestConfig::soundTypeAsksForTheFileOnce_data()
 {
-    const TempConfigHome home;
-    const TConfigInstance instance(home.Environment());
-    const QString wav = MakeWav(home, u"gong.wav"_s);
-    PickerAnswer answer;
-    AnswerPicker(answer, wav);
-    Config->SetTypeFinalSound(1);
-    QCOMPARE(answer.shown, 1);
-    QCOMPARE(answer.title, u"Sélectionnez le fichier pour le Son final"_s);
-    QCOMPARE(answer.filters, QStringList{u"Fichier son (*.wav)"_s});
-    QCOMPARE(Config->TypeFinalSound, 1);
-    QCOMPARE(Config->FinalBeepPath, wav);
-    QCOMPARE(Config->IntermediateBeepPath, QString());
+    QTest::addColumn<TSoundKind>("kind");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<bool>("asks"); // whether the file is now to be chosen
 
-    // The same type again opens nothing.
-    PickerAnswer none;
-    AnswerPicker(none, QString());
-    Config->SetTypeFinalSound(1);
-    QTest::qWait(20);
-    QCOMPARE(none.shown, 0);
-
-    // The beep's picker starts on its own current file.
-    Config->IntermediateBeepPath = wav;
-    PickerAnswer beep;
-    AnswerPicker(beep, QString());
-    Config->SetTypeBeepSound(1);
-    QCOMPARE(beep.title, u"Sélectionnez le fichier pour le son des beeps"_s);
-    QCOMPARE(beep.initial, wav);
+    QTest::newRow("final: built-in to file") << TSoundKind::Final << 0 << 1 << true;
+    QTest::newRow("final: file again") << TSoundKind::Final << 1 << 1 << false;
+    QTest::newRow("beep: built-in to file") << TSoundKind::Beep << 0 << 1 << true;
+    QTest::newRow("beep: back to built-in") << TSoundKind::Beep << 1 << 0 << false;
+    QTest::newRow("beep: built-in again") << TSoundKind::Beep << 0 << 0 << false;
 }
 
-void TestConfig::cancelledPickerKeepsTheOldPath()
+// The type changes at once, whatever comes of the choice of file; neither path moves, so a
+// choice cancelled leaves the sound's old file, and going back to the built-in sound keeps it
+// for later.
+void TestConfig::soundTypeAsksForTheFileOnce()
 {
+    QFETCH(TSoundKind, kind);
+    QFETCH(int, before);
+    QFETCH(int, chosen);
     const TempConfigHome home;
     const TConfigInstance instance(home.Environment());
     Config->FinalBeepPath = u"/ancien/fin.wav"_s;
-    PickerAnswer answer;
-    AnswerPicker(answer, QString());
-    Config->SetTypeFinalSound(1);
-    QCOMPARE(answer.shown, 1);
-    QCOMPARE(Config->TypeFinalSound, 1);
+    Config->IntermediateBeepPath = u"/sons/bip.wav"_s;
+    Config->TypeFinalSound = kind == TSoundKind::Final ? before : 0;
+    Config->TypeBeepSound = kind == TSoundKind::Beep ? before : 0;
+
+    QTEST(Config->SetSoundType(kind, chosen), "asks");
+    QCOMPARE(Config->SoundType(kind), chosen);
+    const TSoundKind other = kind == TSoundKind::Final ? TSoundKind::Beep : TSoundKind::Final;
+    QCOMPARE(Config->SoundType(other), 0);
     QCOMPARE(Config->FinalBeepPath, u"/ancien/fin.wav"_s);
+    QCOMPARE(Config->IntermediateBeepPath, u"/sons/bip.wav"_s);
 }
 
-void TestConfig::backToBuiltInSoundKeepsThePath()
+void TestConfig::chosenPathGoesToItsSound()
 {
     const TempConfigHome home;
     const TConfigInstance instance(home.Environment());
-    Config->TypeBeepSound = 1;
-    Config->IntermediateBeepPath = u"/sons/bip.wav"_s;
-    PickerAnswer answer;
-    AnswerPicker(answer, QString());
-    Config->SetTypeBeepSound(0);
-    QTest::qWait(20);
-    QCOMPARE(answer.shown, 0);
-    QCOMPARE(Config->TypeBeepSound, 0);
+    Config->SetSoundPath(TSoundKind::Beep, u"/sons/bip.wav"_s);
     QCOMPARE(Config->IntermediateBeepPath, u"/sons/bip.wav"_s);
+    QCOMPARE(Config->FinalBeepPath, QString());
+    Config->SetSoundPath(TSoundKind::Final, u"/sons/gong.wav"_s);
+    QCOMPARE(Config->SoundPath(TSoundKind::Final), u"/sons/gong.wav"_s);
+    QCOMPARE(Config->SoundPath(TSoundKind::Beep), u"/sons/bip.wav"_s);
 }
 
 void TestConfig::integerAsTextStopsTheStart()
@@ -450,7 +372,7 @@ void TestConfig::lockedDownHomeRunsWithoutKeeping()
         Config->Application().MainForm = &window;
         Config->TotalTime->SetSeconds(900);
         TConfig::TSaveGroup save(*Config);
-        Config->SaveWindowSetting(0);
+        Config->SaveWindowSetting(TWindowKind::MainWindow);
         Config->SaveConfig();
         save.Commit();
     }

@@ -22,18 +22,16 @@ public:
     QString Name;
     qint32 Count = 0;
     bool Flag = false;
-    std::array<std::byte, 4> Block{std::byte{1}, std::byte{2}, std::byte{3}, std::byte{4}};
 
 protected:
     void DefineFields() override
     {
         using enum TFieldKind;
         const std::array fields{
-            MakeFieldDescRec(u"Name"_s, fdString, &Name, 0, u"défaut"_s),
-            MakeFieldDescRec(QString(), fdInteger, &Count, 0, 99), // skipped
-            MakeFieldDescRec(u"Count"_s, fdInteger, &Count, 0, 7),
-            MakeFieldDescRec(u"Flag"_s, fdBoolean, &Flag, 0, true),
-            MakeFieldDescRec(u"Block"_s, fdBinary, Block.data(), 4, QVariant()),
+            MakeFieldDescRec(u"Name"_s, fdString, &Name, u"défaut"_s),
+            MakeFieldDescRec(QString(), fdInteger, &Count, 99), // skipped
+            MakeFieldDescRec(u"Count"_s, fdInteger, &Count, 7),
+            MakeFieldDescRec(u"Flag"_s, fdBoolean, &Flag, true),
         };
         AddFields(fields);
     }
@@ -63,7 +61,8 @@ private Q_SLOTS:
     void wrongTypeStopsTheLoadAtThatField();
     void extendedKindsAreRefused_data();
     void extendedKindsAreRefused();
-    void fieldWithoutStoreIsRefused();
+    void fieldBoundAmissIsRefused_data();
+    void fieldBoundAmissIsRefused();
     void keyPath_data();
     void keyPath();
     void captions();
@@ -81,7 +80,6 @@ void TestConfigAbstract::firstLoadWritesDefaultsAndReadsThemBack()
     QCOMPARE(file.value(u"Name"_s).toString(), u"défaut"_s);
     QCOMPARE(file.value(u"Count"_s).toString(), u"7"_s);
     QCOMPARE(file.value(u"Flag"_s).toString(), u"1"_s);
-    QCOMPARE(file.value(u"Block"_s).toByteArray(), QByteArray("\x01\x02\x03\x04"));
 }
 
 void TestConfigAbstract::fieldsFollowDefinitionOrderAndSkipEmptyNames()
@@ -89,11 +87,9 @@ void TestConfigAbstract::fieldsFollowDefinitionOrderAndSkipEmptyNames()
     const TempConfigHome home;
     const TSampleConfig c(home.Environment(u"Sample"_s));
     QStringList names;
-    for (const auto& f : c.Fields())
-        names << f->FieldName;
-    QCOMPARE(names, (QStringList{u"Name"_s, u"Count"_s, u"Flag"_s, u"Block"_s}));
-    QCOMPARE(c.Fields().at(0)->FieldSize, 0);
-    QCOMPARE(c.Fields().at(3)->FieldSize, 4);
+    for (const TFieldDescRec& f : c.Fields())
+        names << f.FieldName;
+    QCOMPARE(names, (QStringList{u"Name"_s, u"Count"_s, u"Flag"_s}));
 }
 
 void TestConfigAbstract::savedValuesComeBack()
@@ -104,15 +100,12 @@ void TestConfigAbstract::savedValuesComeBack()
         c.Name = u"Salle 12"_s;
         c.Count = -3;
         c.Flag = false;
-        c.Block = {std::byte{9}, std::byte{8}, std::byte{7}, std::byte{6}};
         c.SaveConfig();
     }
     const TSampleConfig again(home.Environment(u"Sample"_s));
     QCOMPARE(again.Name, u"Salle 12"_s);
     QCOMPARE(again.Count, -3);
     QCOMPARE(again.Flag, false);
-    QCOMPARE(again.Block[0], std::byte{9});
-    QCOMPARE(again.Block[3], std::byte{6});
 }
 
 void TestConfigAbstract::booleanStoredAsFiveReadsTrueSavesOne()
@@ -157,7 +150,7 @@ void TestConfigAbstract::extendedKindsAreRefused()
 {
     QFETCH(TFieldKind, kind);
     try {
-        TConfigAbstract::MakeFieldDescRec(u"X"_s, kind, {}, 0, {});
+        TConfigAbstract::MakeFieldDescRec(u"X"_s, kind, {}, {});
         QFAIL("must be refused");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(), u"TConfigAbstract.MakeFieldDescRec: Impossible de créer un champ "
@@ -165,15 +158,35 @@ void TestConfigAbstract::extendedKindsAreRefused()
     }
 }
 
-void TestConfigAbstract::fieldWithoutStoreIsRefused()
+void TestConfigAbstract::fieldBoundAmissIsRefused_data()
 {
-    qint32 member = 0;
+    QTest::addColumn<TFieldKind>("kind");
+    QTest::addColumn<TFieldData>("member");
+    static qint32 number = 0;
+    static QString text;
+    QTest::newRow("no member") << TFieldKind::fdInteger << TFieldData{};
+    QTest::newRow("null member") << TFieldKind::fdString
+                                 << TFieldData{static_cast<QString*>(nullptr)};
+    QTest::newRow("text bound to a number") << TFieldKind::fdString << TFieldData{&number};
+    QTest::newRow("boolean bound to a text") << TFieldKind::fdBoolean << TFieldData{&text};
+}
+
+// A member that does not fit its field's kind would be written through blindly at the load.
+void TestConfigAbstract::fieldBoundAmissIsRefused()
+{
+    QFETCH(TFieldKind, kind);
+    QFETCH(TFieldData, member);
+    const TempConfigHome home;
+    TSampleConfig c(home.Environment(u"Sample"_s));
+    const std::array fields{TConfigAbstract::MakeFieldDescRec(u"X"_s, kind, member, {})};
     try {
-        TConfigField f(nullptr, u"X"_s, TFieldKind::fdInteger, &member, 0, 1);
+        c.AddFields(fields);
         QFAIL("must be refused");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), u"Le parent DOIT ETRE un objet TConfigAbstract."_s);
+        QCOMPARE(e.Message(),
+                 u"TConfigField.Create: Le membre lié au champ 'X' ne convient pas à son type."_s);
     }
+    QCOMPARE(c.Fields().size(), size_t(3));
 }
 
 void TestConfigAbstract::keyPath_data()

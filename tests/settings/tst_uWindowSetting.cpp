@@ -56,7 +56,7 @@ void TestWindowSetting::mainWindowRecordByteForByte()
     main.move(393, 123);
     Config->Application().MainForm = &main;
     main.move(10, 20);
-    Config->SaveWindowSetting(0);
+    Config->SaveWindowSetting(TWindowKind::MainWindow);
 
     QByteArray expected(44, '\0');
     expected[0] = 10;
@@ -72,7 +72,7 @@ void TestWindowSetting::mainWindowRecordByteForByte()
     next.setFixedSize(200, 150);
     next.move(393, 123);
     Config->Application().MainForm = &next;
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QCOMPARE(next.pos(), QPoint(10, 20));
     QCOMPARE(next.windowState(), Qt::WindowNoState);
 }
@@ -82,7 +82,7 @@ void TestWindowSetting::firstStartKeepsTheDesignPosition()
     QWidget main;
     main.move(393, 123);
     Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QCOMPARE(main.pos(), QPoint(393, 123));
 }
 
@@ -106,7 +106,7 @@ void TestWindowSetting::resizableWindowState()
     w.move(40, 50);
     if (maximized)
         w.setWindowState(Qt::WindowMaximized);
-    Config->SaveWindowSetting(1, &w);
+    Config->SaveWindowSetting(TWindowKind::ByObjectName, &w);
 
     const auto rec = TWindowSettingRec::Decode(
         QSettings(FHome->KeyFile(), QSettings::IniFormat).value(u"Journal"_s).toByteArray());
@@ -116,7 +116,7 @@ void TestWindowSetting::resizableWindowState()
     QWidget again;
     again.setObjectName(u"Journal"_s);
     again.resize(120, 90);
-    Config->LoadWindowSetting(1, &again);
+    Config->LoadWindowSetting(TWindowKind::ByObjectName, &again);
     if (!maximized)
         QCOMPARE(again.pos(), QPoint(40, 50));
     QCOMPARE(again.windowState().testFlag(Qt::WindowMaximized), maximized);
@@ -125,18 +125,18 @@ void TestWindowSetting::resizableWindowState()
 
 void TestWindowSetting::valueNames_data()
 {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<TWindowKind>("kind");
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("valueName");
-    QTest::newRow("name cut to 20")
-        << 1 << u"FenetreDesOptionsXYZ12345"_s << 0 << u"FenetreDesOptionsXYZ"_s;
-    QTest::newRow("number") << 2 << u"ignored"_s << -42 << u"-42"_s;
+    QTest::newRow("name cut to 20") << TWindowKind::ByObjectName << u"FenetreDesOptionsXYZ12345"_s
+                                    << 0 << u"FenetreDesOptionsXYZ"_s;
+    QTest::newRow("number") << TWindowKind::ByNumber << u"ignored"_s << -42 << u"-42"_s;
 }
 
 void TestWindowSetting::valueNames()
 {
-    QFETCH(int, kind);
+    QFETCH(TWindowKind, kind);
     QFETCH(QString, objectName);
     QFETCH(int, number);
     QFETCH(QString, valueName);
@@ -144,7 +144,7 @@ void TestWindowSetting::valueNames()
     w.setObjectName(objectName);
     w.setFixedSize(50, 50);
     w.move(7, 8);
-    Config->SaveWindowSetting(quint8(kind), &w, number);
+    Config->SaveWindowSetting(kind, &w, number);
     const QByteArray bytes =
         QSettings(FHome->KeyFile(), QSettings::IniFormat).value(valueName).toByteArray();
     QCOMPARE(bytes.size(), 44);
@@ -154,30 +154,30 @@ void TestWindowSetting::valueNames()
     QWidget again;
     again.setObjectName(objectName);
     again.setFixedSize(50, 50);
-    Config->LoadWindowSetting(quint8(kind), &again, number);
+    Config->LoadWindowSetting(kind, &again, number);
     QCOMPARE(again.pos(), QPoint(7, 8));
 }
 
 void TestWindowSetting::missingWindow_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::newRow("no main window") << 0;
-    QTest::newRow("kind 1 without window") << 1;
-    QTest::newRow("kind 2 without window") << 2;
+    QTest::addColumn<TWindowKind>("kind");
+    QTest::newRow("no main window") << TWindowKind::MainWindow;
+    QTest::newRow("by name without window") << TWindowKind::ByObjectName;
+    QTest::newRow("by number without window") << TWindowKind::ByNumber;
 }
 
 void TestWindowSetting::missingWindow()
 {
-    QFETCH(int, kind);
+    QFETCH(TWindowKind, kind);
     try {
-        Config->SaveWindowSetting(quint8(kind), nullptr);
+        Config->SaveWindowSetting(kind, nullptr);
         QFAIL("save must refuse");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(),
                  u"TConfigAbstract.SaveWindowSetting: Fenetre de destination à nil."_s);
     }
     try {
-        Config->LoadWindowSetting(quint8(kind), nullptr);
+        Config->LoadWindowSetting(kind, nullptr);
         QFAIL("load must refuse");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(),
@@ -198,13 +198,13 @@ void TestWindowSetting::shortAndLongValues()
     shortValue[24] = 30;
     file.setValue(u"MainWindow"_s, shortValue);
     file.sync();
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QCOMPARE(main.pos(), QPoint(0, 30));
 
     file.setValue(u"MainWindow"_s, QByteArray(45, '\0'));
     file.sync();
     try {
-        Config->LoadWindowSetting(0);
+        Config->LoadWindowSetting(TWindowKind::MainWindow);
         QFAIL("a value longer than the record must be refused");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(), UnreadableFileText(TRegistry::StorageLocation(Config->KeyPath()),
@@ -218,9 +218,9 @@ void TestWindowSetting::placementOnNoScreenIsIgnored()
     main.setFixedSize(100, 100);
     Config->Application().MainForm = &main;
     main.move(3000, -2000); // a projector that is gone
-    Config->SaveWindowSetting(0);
+    Config->SaveWindowSetting(TWindowKind::MainWindow);
     main.move(393, 123);
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QCOMPARE(main.pos(), QPoint(393, 123));
 }
 
@@ -286,7 +286,7 @@ void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
     main.setFixedSize(287, 273);
     main.move(393, 123);
     Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QTEST(main.pos(), "opened");
 }
 

@@ -9,8 +9,9 @@
 
 using namespace Qt::StringLiterals;
 
-// Config over a real settings file in a private configuration folder, optionally seeded with
-// stored values (INI text of the [General] section) before the settings are loaded.
+// Config over a real settings file in a private configuration folder, for the fixture's life (the
+// tests' and the benchmarks' one way to have Config), optionally seeded with stored values (INI
+// text of the [General] section) before the settings are loaded.
 class TConfigFixture
 {
 public:
@@ -34,6 +35,6 @@ public:
     }
 
 private:
-    TempConfigHome FHome;
+    TempConfigHome FHome; // first made, last gone: the folder outlives the settings
     std::unique_ptr<TConfigInstance> FInstance;
 };

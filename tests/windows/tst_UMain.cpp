@@ -280,7 +280,7 @@ void TestMain::closingSavesPlaceAndSettings()
     TConfigFixture config;
     TMain main;
     Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(0);
+    Config->LoadWindowSetting(TWindowKind::MainWindow);
     QCOMPARE(main.pos(), QPoint(393, 123));
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));

@@ -267,13 +267,20 @@ void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
     QCOMPARE(label->text(), before);
 
     QString pickerTitle;
+    QStringList filters;
+    QString initial;
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
         pickerTitle = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        initial = dialog->selectedFiles().value(0);
         dialog->selectFile(after);
         static_cast<QDialog*>(dialog)->accept(); // as the Open button does
     });
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son des beeps"_s);
+    // WAV files only, starting on the sound's own file.
+    QCOMPARE(filters, QStringList{u"Fichier son (*.wav)"_s});
+    QCOMPARE(initial, before);
     QCOMPARE(Config->IntermediateBeepPath, after);
     QCOMPARE(label->text(), after);
     QCOMPARE(label->toolTip(), after);
