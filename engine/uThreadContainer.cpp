@@ -56,12 +56,6 @@ void TMainThread::Suspend()
     FChanged.notify_all();
 }
 
-bool TMainThread::Suspended() const
-{
-    const std::lock_guard lock(FLock);
-    return FPaused;
-}
-
 void TMainThread::SetBeepActive(bool value)
 {
     FTimeThread->SetBeepActive(value);

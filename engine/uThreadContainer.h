@@ -53,8 +53,6 @@ public:
     // without end) or its end has been posted.
     std::optional<quint32> AdjustTotal(qint32 delta);
 
-    bool Suspended() const;
-
 private:
     void Body() override;
     // Waits until the running time reaches target; false when the engine is being destroyed.
