@@ -1,12 +1,14 @@
 // bench_vavedav [SECONDS [PROGRAM]]: starts vavedav (on $DISPLAY, or offscreen without one), lets
 // it run SECONDS (30 by default, so a top every 20 s is in) after a start-up of 2 s, and prints
 // the CPU time it used as a share of a core, its wake-ups per second and its largest resident
-// memory, with the figures of the clock before its label drew from kept pictures beside them.
+// memory, with the figures of the clock before its label drew from kept pictures beside them; the
+// CPU and wake-ups are also given for the user-interface thread, the X event reader and the rest.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <sys/resource.h>
@@ -29,20 +31,40 @@ struct TThreadUsage
     qint64 Wakes = 0;
 };
 
-std::optional<TThreadUsage> ThreadUsage(qint64 pid)
+// The usage of the whole process and of its threads in three groups: the user-interface thread,
+// Qt's X event reader and the others.
+struct TProcessUsage
+{
+    TThreadUsage Whole;
+    std::array<TThreadUsage, 3> Groups;
+};
+constexpr std::array<const char*, 3> GroupLabels{"  user-interface thread", "  X event reader",
+                                                 "  other threads"};
+
+std::optional<TProcessUsage> ThreadUsage(qint64 pid)
 {
     const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
-    TThreadUsage usage;
+    TProcessUsage usage;
     bool any = false;
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile schedstat(tasks + u'/' + tid + QStringLiteral("/schedstat"));
         QFile status(tasks + u'/' + tid + QStringLiteral("/status"));
-        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly))
+        QFile comm(tasks + u'/' + tid + QStringLiteral("/comm"));
+        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
+            !comm.open(QIODevice::ReadOnly))
             continue;
-        usage.CpuSeconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
+        TThreadUsage thread;
+        thread.CpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:"))
-                usage.Wakes += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                thread.Wakes = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+        const size_t group = tid.toLongLong() == pid                        ? 0
+                             : comm.readAll().trimmed() == "QXcbEventQueue" ? 1
+                                                                            : 2;
+        for (TThreadUsage* sum : {&usage.Whole, &usage.Groups[group]}) {
+            sum->CpuSeconds += thread.CpuSeconds;
+            sum->Wakes += thread.Wakes;
         }
         any = true;
     }
@@ -106,9 +128,9 @@ int main(int argc, char* argv[])
 
     QThread::msleep(2000);
     const std::optional<double> startUp = CpuSeconds(pid);
-    const std::optional<TThreadUsage> before = ThreadUsage(pid);
+    const std::optional<TProcessUsage> before = ThreadUsage(pid);
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
-    const std::optional<TThreadUsage> after = ThreadUsage(pid);
+    const std::optional<TProcessUsage> after = ThreadUsage(pid);
     const std::optional<double> end = CpuSeconds(pid);
     const std::optional<qint64> peakKb = StatusKb(pid, "VmHWM");
     const std::optional<qint64> residentKb = StatusKb(pid, "VmRSS");
@@ -128,14 +150,18 @@ int main(int argc, char* argv[])
     std::printf("vavedav: %s, %s display\n", qPrintable(program),
                 environment.contains(QStringLiteral("QT_QPA_PLATFORM")) ? "offscreen" : "X11");
     std::printf("start-up (first 2 s): %.3f s CPU\n", *startUp);
-    const double cpu = after->CpuSeconds - before->CpuSeconds;
+    const double cpu = after->Whole.CpuSeconds - before->Whole.CpuSeconds;
     const double share = cpu * 100.0 / seconds;
-    const double wakes = double(after->Wakes - before->Wakes) / seconds;
+    const double wakes = double(after->Whole.Wakes - before->Whole.Wakes) / seconds;
     std::printf("running %.1f s: %.3f s CPU (%.3f s by the process's tick count), %.3f s CPU per "
                 "minute of running\n",
                 seconds, cpu, *end - *startUp, cpu * 60.0 / seconds);
     std::printf("%-28s %12s %16s\n", "", "% of a core", "wake-ups per s");
     std::printf("%-28s %12.2f %16.1f\n", "now", share, wakes);
+    for (size_t g = 0; g < GroupLabels.size(); ++g)
+        std::printf("%-28s %12.2f %16.1f\n", GroupLabels[g],
+                    (after->Groups[g].CpuSeconds - before->Groups[g].CpuSeconds) * 100.0 / seconds,
+                    double(after->Groups[g].Wakes - before->Groups[g].Wakes) / seconds);
     std::printf("%-28s %12.2f %16.1f\n", "before (d4b526b, reference)", CpuBefore, WakesBefore);
     std::printf("memory: %.1f MB resident at the end, %.1f MB at most (VmHWM), max RSS %.1f MB\n",
                 double(*residentKb) / 1024.0, double(*peakKb) / 1024.0,
