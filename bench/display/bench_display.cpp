@@ -196,8 +196,8 @@ std::map<QString, TThreadUsage> ThreadUsages()
 }
 
 // The figures of this benchmark before the work on the running clocks' CPU (d4b526b), on the
-// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs;
-// the code the benchmark drives did not change since.
+// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs,
+// when the engine woke six times a second.
 struct TReference
 {
     int Width;
