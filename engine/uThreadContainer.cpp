@@ -56,12 +56,6 @@ void TMainThread::Suspend()
     FChanged.notify_all();
 }
 
-bool TMainThread::Suspended() const
-{
-    const std::lock_guard lock(FLock);
-    return FPaused;
-}
-
 void TMainThread::SetBeepActive(bool value)
 {
     FTimeThread->SetBeepActive(value);
@@ -114,9 +108,11 @@ void TMainThread::Body()
                 break;
         }
         const auto start = FPacing.PassLength * pass;
-        if (!WaitUntilRunning(start))
+        // The first pass waits for Run. Every later one makes its tick on the wake that posted
+        // the batch before, a millisecond ahead of its start at the real pacing: a timed wake
+        // costs far more than the work of a tick, and nothing posts the tick before its copy.
+        if (pass == 0 && !WaitUntilRunning(start))
             return;
-        // The pass's tick is made at its start.
         FTimeThread->Resume();
         if (!WaitUntilRunning(start + FPacing.CopyAt))
             return;

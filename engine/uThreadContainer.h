@@ -15,6 +15,9 @@ class QObject;
 
 // Where the steps of a pass fall in running time: pass k starts at (k - 1) x PassLength, its
 // snapshot is copied CopyAt later and the notifier is woken NotifyAt after the pass's start.
+// The tick of a pass is made at Run for the first pass, and for each later one as soon as the
+// pass before has posted its batch (PassLength - NotifyAt before the pass's start): the wake
+// that notifies also begins the next pass, and the copies and batches keep their deadlines.
 struct TPacing
 {
     std::chrono::nanoseconds PassLength = std::chrono::seconds(1);
@@ -52,8 +55,6 @@ public:
     // the new total, or nothing when the bounds leave no room, the run has no total (a count-up
     // without end) or its end has been posted.
     std::optional<quint32> AdjustTotal(qint32 delta);
-
-    bool Suspended() const;
 
 private:
     void Body() override;

@@ -55,12 +55,6 @@ TTickResult TTimeThread::ResultsLocked() const
     return {FPartChanged, FPartValues, FBeepDue, FElapsed, FFinished};
 }
 
-quint32 TTimeThread::Total() const
-{
-    const std::lock_guard lock(FTickLock);
-    return FTotal;
-}
-
 TTickResult TTimeThread::SetTotal(quint32 total)
 {
     const std::lock_guard lock(FTickLock);

@@ -20,11 +20,11 @@ public:
     // Switches the intermediate beeps on or off from any thread; the next tick follows.
     void SetBeepActive(bool value) { FBeepActive = value; }
 
-    // The run's total, and a new one, from any thread: between two ticks. Counting down, the
-    // time to show moves with it and every part of the latest tick counts as changed, so that
-    // the tick, should it not be posted yet, brings the whole time to the display; the end
-    // falls on the tick that reaches the new total. The beeps keep their rhythm.
-    quint32 Total() const;
+    // A new total for the run, from any thread: between two ticks. Counting down, the time to
+    // show moves with it and every part of the latest tick counts as changed, so that the tick,
+    // should it not be posted yet, brings the whole time to the display; the end falls on the
+    // tick that reaches the new total. The beeps keep their rhythm. Returns the latest tick as
+    // the new total leaves it.
     TTickResult SetTotal(quint32 total);
 
     // The steps of a tick, and the state they leave. Call them, and read the state, only while

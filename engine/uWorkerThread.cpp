@@ -53,12 +53,6 @@ void TWorkerThread::Terminate()
     FChanged.notify_all();
 }
 
-bool TWorkerThread::Terminated() const
-{
-    const std::lock_guard lock(FLock);
-    return FStopRequested;
-}
-
 bool TWorkerThread::WaitFor(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(FLock);

@@ -30,7 +30,6 @@ public:
 
     // Stop request: the body ends at its next stopping point.
     void Terminate();
-    bool Terminated() const;
     // Waits at most limit for the body to end; true when it has.
     bool WaitFor(std::chrono::milliseconds limit);
 

@@ -128,8 +128,10 @@ void THMS::SetUpLooks()
     // widest text, "00:00:00,0", fits the label's 415 pixels.
     SetPixelFont(ui->Label1, {QStringLiteral("Times New Roman")}, 84);
     SetColour(ui->Label1, QPalette::WindowText, Navy);
-    // A label of fixed size asks its panel for no new layout at each of its ten texts a second.
+    // A label of fixed size asks its panel for no new layout at each of its ten texts a second;
+    // plain text spares it the look for markup in each.
     ui->Label1->setFixedSize(ui->Label1->size());
+    ui->Label1->setTextFormat(Qt::PlainText);
 
     SetPixelFont(ui->Memo, {QStringLiteral("Times New Roman")}, 11);
     SetColour(ui->Memo, QPalette::Text, Qt::black);

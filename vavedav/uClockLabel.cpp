@@ -11,10 +11,11 @@
 
 namespace {
 
-// Enough for every digit at every place of "HHH:MM:SS,t" several times over; a label whose text
-// keeps taking new places starts again rather than grow.
+// Enough for every character of a clock at every fraction of a pixel its places give, several
+// times over; a label whose text keeps taking new places starts again rather than grow.
 constexpr qsizetype MaxCells = 256;
-constexpr qreal PositionSteps = 64; // Qt lays text out in 1/64 of a pixel
+constexpr qint64 PixelSteps = 64; // Qt lays text out in 1/64 of a pixel
+constexpr qreal PositionSteps = PixelSteps;
 // The smoothed edge of a glyph may touch the pixel beside its outline, and the outline drawn may
 // differ from the hinted box by part of a pixel: a cell keeps one more pixel on either side.
 constexpr int EdgePixels = 1;
@@ -77,7 +78,7 @@ qreal TClockLabel::Kerning(QChar first, QChar second)
     return kerning;
 }
 
-bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<TCellKey>& cells)
+bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<TPlacedCell>& cells)
 {
     const auto count = size_t(text.size());
     if (count == 0 || !std::all_of(text.cbegin(), text.cend(), DrawnAlone))
@@ -86,8 +87,10 @@ bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<
     // Where QLabel draws each character: one after the other from the left of the contents,
     // each moved by the font's kerning with the one before ("11" is closer than two advances in
     // Times), as Qt's layout places them.
-    std::vector<qreal> origins(count);
-    std::vector<QRectF> inks(count); // in device pixels
+    std::vector<qreal>& origins = FOrigins;
+    std::vector<QRectF>& inks = FInks; // in device pixels
+    origins.resize(count);
+    inks.resize(count);
     qreal origin = contentsRect().left();
     for (size_t i = 0; i < count; ++i) {
         const QChar character = text[qsizetype(i)];
@@ -117,8 +120,10 @@ bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<
         }
         if (right <= left || right > deviceWidth)
             return false;
-        cells.push_back({text.mid(qsizetype(first), qsizetype(i + 1 - first)),
-                         qRound64(origins[first] * PositionSteps), left, right});
+        // The origin is rounded where it lies, as Qt rounds it, then taken from the cell's edge.
+        const qint64 origin = qRound64(origins[first] * PositionSteps) - qint64(left) * PixelSteps;
+        cells.push_back(
+            {{text.mid(qsizetype(first), qsizetype(i + 1 - first)), origin, right - left}, left});
         first = i + 1;
         left = right;
     }
@@ -126,7 +131,7 @@ bool TClockLabel::PlaceCells(const QString& text, qreal pixelRatio, std::vector<
 }
 
 void TClockLabel::KeepCells(const QString& text, qreal pixelRatio,
-                            const std::vector<TCellKey>& cells)
+                            const std::vector<TPlacedCell>& cells)
 {
     if (!FPlain) {
         FPlain = std::make_unique<QLabel>();
@@ -150,14 +155,13 @@ void TClockLabel::KeepCells(const QString& text, qreal pixelRatio,
     if (FCells.size() + qsizetype(cells.size()) > MaxCells)
         FCells.clear();
     // Only the cells missing are drawn: outlines are filled within the clip alone.
-    std::vector<TCellKey> missing;
+    std::vector<TPlacedCell> missing;
     QRegion part;
-    for (const TCellKey& cell : cells) {
-        if (!FCells.contains(cell)) {
+    for (const TPlacedCell& cell : cells) {
+        if (!FCells.contains(cell.Key)) {
             missing.push_back(cell);
-            part +=
-                QRectF(cell.Left / pixelRatio, 0, (cell.Right - cell.Left) / pixelRatio, height())
-                    .toAlignedRect();
+            part += QRectF(cell.Left / pixelRatio, 0, cell.Key.Width / pixelRatio, height())
+                        .toAlignedRect();
         }
     }
     QImage picture(QSize(qRound(width() * pixelRatio), qRound(height() * pixelRatio)),
@@ -166,16 +170,16 @@ void TClockLabel::KeepCells(const QString& text, qreal pixelRatio,
     picture.fill(palette().color(backgroundRole()));
     // The part's corner goes where it lies in the label.
     FPlain->render(&picture, part.boundingRect().topLeft(), part, {});
-    for (const TCellKey& cell : missing)
-        FCells.insert(cell,
-                      picture.copy(QRect(cell.Left, 0, cell.Right - cell.Left, picture.height())));
+    for (const TPlacedCell& cell : missing)
+        FCells.insert(cell.Key,
+                      picture.copy(QRect(cell.Left, 0, cell.Key.Width, picture.height())));
 }
 
 void TClockLabel::KeepDigitCells(const QString& text, qreal pixelRatio)
 {
     // Ten drawings, the text with every digit made 0, then 1, ... 9, give each place all the
     // digits it will show as the time goes on, so that a running clock seldom draws again.
-    std::vector<TCellKey> cells;
+    std::vector<TPlacedCell> cells;
     for (char16_t digit = u'0'; digit <= u'9'; ++digit) {
         QString digits = text;
         for (QChar& character : digits) {
@@ -208,7 +212,7 @@ void TClockLabel::paintEvent(QPaintEvent* event)
             if (FCells.isEmpty())
                 KeepDigitCells(shown, ratio);
             if (std::any_of(FPlaced.cbegin(), FPlaced.cend(),
-                            [this](const TCellKey& cell) { return !FCells.contains(cell); }))
+                            [this](const TPlacedCell& cell) { return !FCells.contains(cell.Key); }))
                 KeepCells(shown, ratio, FPlaced);
             ComposeLine();
             // The line covers the label from side to side: one copy paints it.
@@ -230,11 +234,11 @@ void TClockLabel::ComposeLine()
     uchar* const line = FLine.bits();
     const qsizetype lineBytes = FLine.bytesPerLine();
     for (size_t i = 0; i < FPlaced.size(); ++i) {
-        const TCellKey& cell = FPlaced[i];
+        const TPlacedCell& cell = FPlaced[i];
         if (i < FLineCells.size() && FLineCells[i] == cell)
             continue;
-        const QImage& picture = *FCells.constFind(cell);
-        const auto bytes = size_t(cell.Right - cell.Left) * sizeof(QRgb);
+        const QImage& picture = *FCells.constFind(cell.Key);
+        const auto bytes = size_t(cell.Key.Width) * sizeof(QRgb);
         for (int y = 0; y < FLine.height(); ++y)
             std::memcpy(line + y * lineBytes + qsizetype(cell.Left) * qsizetype(sizeof(QRgb)),
                         picture.constScanLine(y), bytes);

@@ -196,8 +196,8 @@ std::map<QString, TThreadUsage> ThreadUsages()
 }
 
 // The figures of this benchmark before the work on the running clocks' CPU (d4b526b), on the
-// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs;
-// the code the benchmark drives did not change since.
+// development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs,
+// when the engine woke six times a second.
 struct TReference
 {
     int Width;
@@ -233,21 +233,52 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
         double CpuSeconds = 0;
         qint64 Wakes = 0;
     };
-    std::array<TGroup, 5> groups{{{"whole process"},
-                                  {"  user-interface thread"},
-                                  {"  tick engine (3 threads)"},
-                                  {"  X event reader"},
-                                  {"  other threads"}}};
+    enum TGroupIndex
+    {
+        Whole,
+        Interface,
+        Engine,
+        Counting,
+        Notifier,
+        Pacing,
+        XReader,
+        Others,
+        GroupCount
+    };
+    std::array<TGroup, GroupCount> groups{{{"whole process"},
+                                           {"  user-interface thread"},
+                                           {"  tick engine (3 threads)"},
+                                           {"    counting worker"},
+                                           {"    notifier"},
+                                           {"    pacing worker"},
+                                           {"  X event reader"},
+                                           {"  other threads"}}};
+    // The engine makes its counting worker, then its notifier, then starts its pacing worker:
+    // their thread ids follow in that order.
+    std::vector<qint64> engineTids;
+    for (const auto& [tid, usage] : last) {
+        if (!withoutEngine.contains(tid))
+            engineTids.push_back(tid.toLongLong());
+    }
+    std::sort(engineTids.begin(), engineTids.end());
     const QString self = QString::number(getpid());
     for (const auto& [tid, end] : last) {
         const auto begin = first.find(tid);
         const double cpu = end.CpuSeconds - (begin != first.end() ? begin->second.CpuSeconds : 0);
         const qint64 wakes = end.Wakes - (begin != first.end() ? begin->second.Wakes : 0);
-        TGroup& group = tid == self                       ? groups[1]
-                        : !withoutEngine.contains(tid)    ? groups[2]
-                        : end.Name == u"QXcbEventQueue"_s ? groups[3]
-                                                          : groups[4];
-        for (TGroup* sum : {&groups[0], &group}) {
+        std::vector<TGroup*> sums{&groups[Whole]};
+        if (tid == self) {
+            sums.push_back(&groups[Interface]);
+        } else if (!withoutEngine.contains(tid)) {
+            sums.push_back(&groups[Engine]);
+            const auto place = std::find(engineTids.cbegin(), engineTids.cend(), tid.toLongLong()) -
+                               engineTids.cbegin();
+            if (engineTids.size() == 3)
+                sums.push_back(&groups[size_t(Counting + place)]);
+        } else {
+            sums.push_back(&groups[end.Name == u"QXcbEventQueue"_s ? XReader : Others]);
+        }
+        for (TGroup* sum : sums) {
             sum->CpuSeconds += cpu;
             sum->Wakes += wakes;
         }

@@ -342,7 +342,6 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     // Paused at once after Run: tick 1 is made, but nothing reaches the windows.
     engine.Resume();
     engine.Suspend();
-    QVERIFY(engine.Suspended());
     QTest::qWait(300);
     QCOMPARE(log.Texts(), QStringList{});
 

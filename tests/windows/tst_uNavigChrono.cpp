@@ -227,7 +227,8 @@ void TestNavigChrono::endOfRunMakesAFreshRunReady()
     QTRY_COMPARE(RunPause(bar), Ready);
     QCOMPARE(Shown(*bar.Display()), u"00:00:06"_s);
     QCOMPARE(bar.Display()->Gauge()->Position(), 0);
-    QVERIFY(!bar.Engine()->Terminated());
+    // A new engine, not the one that ended the run.
+    QVERIFY(!bar.Engine()->WaitFor(std::chrono::milliseconds(0)));
 
     // Run starts a whole new run, to its own end.
     Press(bar, u"BtnRun"_s);
