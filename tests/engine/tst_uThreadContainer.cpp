@@ -2,6 +2,7 @@
 #include "uThreadContainer.h"
 
 #include <QTest>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -178,11 +179,13 @@ void TestThreadContainer::wholeRun()
 
     const TRunSettings run = RunOf(typeInc, total, interval, beeps);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display, run, Fast);
-    engine.Resume();
+    auto engine = std::make_unique<TMainThread>(&log.Bar, &log.Display, run, Fast);
+    engine->Resume();
     QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
-    QVERIFY(engine.WaitFor(5s));
-    QTest::qWait(20);
+    QVERIFY(engine->WaitFor(5s));
+    // Gone, the engine has posted all it ever will: a message after the end would be here.
+    engine.reset();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(log.Texts(), expected);
 }
 
@@ -533,7 +536,7 @@ void TestThreadContainer::totalMovedWhilePaused()
         };
         engine.Resume();
         QVERIFY(log.RunUntil(pauseTick, LongWait));
-        QTest::qWait(120);
+        QTest::qWait(120); // over two passes: the next tick would have come
         QVERIFY(!log.Has(u"progress "_s + QString::number(pausedAt + 1)));
         log.OnEntry = nullptr;
     }
