@@ -346,7 +346,7 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     engine.Resume();
     engine.Suspend();
     QVERIFY(engine.Suspended());
-    QTest::qWait(300);
+    QTest::qWait(300); // three passes
     QCOMPARE(log.Texts(), QStringList{});
 
     engine.Resume();
@@ -354,7 +354,7 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     engine.Suspend();
     QCoreApplication::sendPostedEvents();
     const qsizetype received = log.Entries.size();
-    QTest::qWait(300);
+    QTest::qWait(300); // three passes
     QCOMPARE(log.Entries.size(), received);
 
     engine.Resume();
@@ -419,7 +419,7 @@ void TestThreadContainer::destructionPostsNothingMore()
     // Whatever was posted before the destruction is delivered now; nothing comes after it.
     QCoreApplication::sendPostedEvents();
     const qsizetype received = log.Entries.size();
-    QTest::qWait(50);
+    QTest::qWait(50); // fifty passes
     QCOMPARE(log.Entries.size(), received);
     // A stopped run ends at the end of a pass, not with the end of the run.
     QCOMPARE(log.Has(u"finished"_s), total != 0);
@@ -458,10 +458,10 @@ void TestThreadContainer::realPacingPauseContinuesThePass()
     TMainThread engine(&log.Bar, &log.Display, settings);
     const auto run = TChronoLog::Clock::now();
     engine.Resume();
-    QTest::qWait(600);
+    QTest::qWait(600); // most of the first pass
     engine.Suspend();
     const auto ranAtMost = TChronoLog::Clock::now() - run;
-    QTest::qWait(700);
+    QTest::qWait(700); // paused past where the pass would have ended
     QCOMPARE(log.Texts(), QStringList{});
 
     const auto resumed = TChronoLog::Clock::now();
