@@ -37,6 +37,20 @@ public:
 
 constexpr int IconSize = 32;
 
+// Where the painted texts and the address lines sit in the client area. The picture, twice the
+// icon's size, is in the top-left corner; the title and the version right of it; the credit
+// line under it, and the mail and web-site lines one under the other below the credit.
+constexpr int Margin = 8;
+constexpr QPoint PictureAt{Margin, Margin};
+constexpr int TextLeft = Margin + 2 * IconSize + Margin;
+constexpr int TitleTop = Margin;
+constexpr int VersionTop = 40;
+constexpr int CreditTop = 80;
+constexpr int MailTop = CreditTop + AboutAddressLineHeight;
+constexpr int UrlTop = MailTop + AboutAddressLineHeight;
+// The clickable addresses, after their captions "eMail:" and "URL:".
+constexpr int AddressLeft = 40;
+
 // The picture shown for a program that has no window icon of its own: a stopwatch.
 QIcon StopwatchIcon()
 {
@@ -128,12 +142,12 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
                     QFontMetrics(BodyFont(), this).horizontalAdvance(FCredit), hasMail, hasUrl);
 
     if (hasMail) {
-        MailLabel = MakeAddressLabel(96, mail, u"Contacter l'auteur"_s);
+        MailLabel = MakeAddressLabel(MailTop, mail, u"Contacter l'auteur"_s);
         MailLabel->setCursor(ScreenCursor(crMail));
         connect(MailLabel, &TClickLabel::Clicked, this, &TAboutBox::SendMail);
     }
     if (hasUrl) {
-        UrlLabel = MakeAddressLabel(112, url, u"Site de l'auteur"_s);
+        UrlLabel = MakeAddressLabel(UrlTop, url, u"Site de l'auteur"_s);
         UrlLabel->setCursor(QCursor(Qt::PointingHandCursor));
         connect(UrlLabel, &TClickLabel::Clicked, this, &TAboutBox::ShowURL);
     }
@@ -174,7 +188,7 @@ TClickLabel* TAboutBox::MakeAddressLabel(int top, const QString& text, const QSt
     label->setForegroundRole(QPalette::WindowText);
     label->setToolTip(hint);
     label->adjustSize();
-    label->move(40, top);
+    label->move(AddressLeft, top);
     return label;
 }
 
@@ -256,7 +270,7 @@ void TAboutBox::paintEvent(QPaintEvent* event)
     TSingleForm::paintEvent(event);
     QPainter painter(this);
     if (FPicture)
-        painter.drawImage(QPoint(8, 8), *FPicture);
+        painter.drawImage(PictureAt, *FPicture);
 
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.setBackground(ButtonFace(this));
@@ -265,13 +279,13 @@ void TAboutBox::paintEvent(QPaintEvent* event)
         painter.setFont(font);
         painter.drawText(QPoint(x, y + QFontMetrics(font, painter.device()).ascent()), text);
     };
-    textAt(TitleFont(), 80, 8, FTitle);
-    textAt(VersionFont(), 80, 40, FVersionText);
-    textAt(BodyFont(), 8, 80, FCredit);
+    textAt(TitleFont(), TextLeft, TitleTop, FTitle);
+    textAt(VersionFont(), TextLeft, VersionTop, FVersionText);
+    textAt(BodyFont(), Margin, CreditTop, FCredit);
     if (MailLabel != nullptr)
-        textAt(BodyFont(), 8, 96, u"eMail:"_s);
+        textAt(BodyFont(), Margin, MailTop, u"eMail:"_s);
     if (UrlLabel != nullptr)
-        textAt(BodyFont(), 8, 112, u"URL:"_s);
+        textAt(BodyFont(), Margin, UrlTop, u"URL:"_s);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

@@ -51,12 +51,6 @@ QCursor ScreenCursor(int index)
                             : QCursor(Qt::ArrowCursor);
 }
 
-bool HasScreenCursor(int index)
-{
-    const TCursorTable* table = CursorTable(false);
-    return table != nullptr && table->Cursors.contains(index);
-}
-
 QCursor CursorFromPattern(const QByteArray& pattern, QPoint hotSpot)
 {
     QList<QByteArray> rows = pattern.split('\n');

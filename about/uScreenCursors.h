@@ -9,7 +9,6 @@
 void SetScreenCursor(int index, const QCursor& cursor);
 // The cursor registered under index; the arrow when none is.
 QCursor ScreenCursor(int index);
-bool HasScreenCursor(int index);
 
 // A two-colour cursor drawn from a text pattern: one row of pixels per line, all rows of the
 // same length, '#' black, '+' white, '.' transparent. A malformed pattern raises EVarduleError.

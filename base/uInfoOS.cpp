@@ -14,7 +14,7 @@ TOSVersion TOSVersion::Current()
     v.MajorVersion = quint32(qMax(0, os.majorVersion()));
     v.MinorVersion = quint32(qMax(0, os.minorVersion()));
     v.BuildNumber = quint32(qMax(0, os.microVersion()));
-    v.PlatformId = 2;
+    v.PlatformId = PlatformIdNT;
 #else
     static const QRegularExpression numbers(u"^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"_s);
     const auto match = numbers.match(QSysInfo::kernelVersion());
@@ -48,11 +48,11 @@ QString TInfoOS::MinorText() const
 QString TInfoOS::PlatformName() const
 {
     switch (PlatformId) {
-    case 0:
+    case PlatformIdWin31:
         return u"Windows 3.1"_s;
-    case 1:
+    case PlatformIdWin95:
         return u"Windows 95"_s;
-    case 2:
+    case PlatformIdNT:
         return u"Windows NT"_s;
     default:
         return u"Indéterminé"_s;

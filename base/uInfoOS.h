@@ -16,7 +16,11 @@ struct TOSVersion
     static TOSVersion Current();
 };
 
-// Platform family of a system that is neither Windows 3.1, Windows 95 nor Windows NT.
+// Platform families, numbered as Windows reports them; any other number is none of the three.
+inline constexpr quint32 PlatformIdWin31 = 0;
+inline constexpr quint32 PlatformIdWin95 = 1;
+inline constexpr quint32 PlatformIdNT = 2;
+// The family of a system that is neither Windows 3.1, Windows 95 nor Windows NT.
 inline constexpr quint32 PlatformIdOther = 3;
 
 // Description of the host system shown in the about box.

@@ -22,6 +22,15 @@ constexpr QByteArrayView ShowRequest = "show\n";
 constexpr qint64 RequestMax = 1024;
 // How long the running one waits for the whole request of a start that connected.
 constexpr int RequestWaitMs = 2000;
+// The request's lines after the first: the launch tokens a later start was given, which the
+// running one uses to take the focus and end the desktop's launch feedback.
+constexpr QByteArrayView StartupIdKey = "startup-id=";
+constexpr QByteArrayView ActivationTokenKey = "activation-token=";
+// A later start's tries: each waits this long for the connection, then pauses before the next.
+constexpr int ConnectWaitMs = 500;
+constexpr int RetryPauseMs = 100;
+// How long a later start waits for its request to leave, then for the running one to hang up.
+constexpr int SendWaitMs = 1000;
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString& name, QObject* parent)
@@ -91,10 +100,15 @@ void TSingleInstance::Answer(QLocalSocket* peer)
         const QList<QByteArray> lines = peer->read(RequestMax).split('\n');
         TLaunchTokens launch;
         for (const QByteArray& line : lines) {
-            if (line.startsWith("startup-id=") && ValidLaunchToken(line.mid(11)))
-                launch.StartupId = line.mid(11);
-            else if (line.startsWith("activation-token=") && ValidLaunchToken(line.mid(17)))
-                launch.ActivationToken = line.mid(17);
+            if (line.startsWith(StartupIdKey)) {
+                const QByteArray id = line.mid(StartupIdKey.size());
+                if (ValidLaunchToken(id))
+                    launch.StartupId = id;
+            } else if (line.startsWith(ActivationTokenKey)) {
+                const QByteArray token = line.mid(ActivationTokenKey.size());
+                if (ValidLaunchToken(token))
+                    launch.ActivationToken = token;
+            }
         }
         peer->disconnectFromServer();
         peer->deleteLater();
@@ -118,20 +132,20 @@ bool TSingleInstance::AskRunningToShow(const TLaunchTokens& launch)
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
         socket.connectToServer(FBase + u".socket"_s);
-        if (socket.waitForConnected(500)) {
+        if (socket.waitForConnected(ConnectWaitMs)) {
             QByteArray request = ShowRequest.toByteArray();
             if (ValidLaunchToken(launch.StartupId))
-                request += "startup-id=" + launch.StartupId + '\n';
+                request += StartupIdKey.toByteArray() + launch.StartupId + '\n';
             if (ValidLaunchToken(launch.ActivationToken))
-                request += "activation-token=" + launch.ActivationToken + '\n';
+                request += ActivationTokenKey.toByteArray() + launch.ActivationToken + '\n';
             socket.write(request);
-            socket.waitForBytesWritten(1000);
+            socket.waitForBytesWritten(SendWaitMs);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
+                socket.waitForDisconnected(SendWaitMs);
             return true;
         }
-        QThread::msleep(100);
+        QThread::msleep(RetryPauseMs);
     }
     return false;
 }

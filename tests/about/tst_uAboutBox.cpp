@@ -84,12 +84,10 @@ QStringList ShowAndRead(TAboutBox* box, const QStringList& notes)
     return lines;
 }
 
-const QStringList ConfigNotes = {u"Note:"_s,
-                                 QString(),
-                                 u"Mon adresse:"_s,
-                                 u"Norvane"_s,
-                                 u"1 allée des Horloges"_s,
-                                 u"00000 Exemple-sur-Classe, France"_s};
+// Notes as a program may give them: a blank line kept in its place, indentation kept, and
+// text that looks like markup or a mnemonic shown as it is written.
+const QStringList SampleNotes = {u"Note:"_s, QString(), u"  Salle 12 & 14"_s,
+                                 u"<b>Poste</b> du professeur"_s, u"Vérifié à 8 h"_s};
 
 } // namespace
 
@@ -258,16 +256,16 @@ void TestAboutBox::infoLines_data()
 
     const QStringList additional = {u"Informations additionnelles:"_s, u"Salle 12"_s,
                                     u"Poste du professeur"_s, QString()};
-    const QStringList notes = ConfigNotes + QStringList{QString()};
+    const QStringList notes = SampleNotes + QStringList{QString()};
 
     QTest::newRow("no file, no notes") << false << QByteArray() << QStringList() << QStringList();
-    QTest::newRow("notes only") << false << QByteArray() << ConfigNotes << notes;
+    QTest::newRow("notes only") << false << QByteArray() << SampleNotes << notes;
     QTest::newRow("two lines and notes")
-        << true << QByteArray("Salle 12\r\nPoste du professeur\r\n") << ConfigNotes
+        << true << QByteArray("Salle 12\r\nPoste du professeur\r\n") << SampleNotes
         << additional + notes;
     QTest::newRow("two lines, no notes")
         << true << QByteArray("Salle 12\nPoste du professeur") << QStringList() << additional;
-    QTest::newRow("empty file adds nothing") << true << QByteArray() << ConfigNotes << notes;
+    QTest::newRow("empty file adds nothing") << true << QByteArray() << SampleNotes << notes;
     QTest::newRow("one blank line is a line")
         << true << QByteArray("\n") << QStringList()
         << QStringList{u"Informations additionnelles:"_s, QString(), QString()};
@@ -535,7 +533,6 @@ void TestAboutBox::cursors()
     }
 
     {
-        QVERIFY(HasScreenCursor(crMail));
         const QCursor cursor = ScreenCursor(crMail);
         QCOMPARE(cursor.shape(), Qt::BitmapCursor);
         QCOMPARE(cursor.hotSpot(), QPoint(0, 0));
@@ -648,7 +645,7 @@ void TestAboutBox::listHandsFocusToOk()
 void TestAboutBox::showAbout()
 {
     TAboutFixture data(true, false);
-    data.info->Notes() = ConfigNotes;
+    data.info->Notes() = SampleNotes;
     QStringList lines;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
@@ -659,8 +656,8 @@ void TestAboutBox::showAbout()
         box->OkButton->click();
     });
     ShowAbout(*data.info);
-    QVERIFY(lines.size() > ConfigNotes.size());
-    QCOMPARE(lines.mid(3, ConfigNotes.size()), ConfigNotes);
+    QVERIFY(lines.size() > SampleNotes.size());
+    QCOMPARE(lines.mid(3, SampleNotes.size()), SampleNotes);
     // The box is gone once ShowAbout returns: cleanup() checks for leftovers.
 }
 

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +26,22 @@ quint64 FocusedWindow()
 {
     return Run(u"xdotool"_s, {u"getwindowfocus"_s}).trimmed().toULongLong();
 }
+
+// Counts the mouse buttons released over a window: a click made with xdotool has reached the
+// program once its release has.
+class TReleaseCounter : public QObject
+{
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease)
+            ++Count;
+        return QObject::eventFilter(watched, event);
+    }
+};
 } // namespace
 
 class TestWatchChronoX11 : public QObject
@@ -68,10 +85,18 @@ void TestWatchChronoX11::shownOnTop()
                        DisplayRun(TCountDirection::Down, 1 * 3600 + 23 * 60 + 45));
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
-    QTest::qWait(200);
     const QString id = QString::number(watch.winId());
 
-    const QString info = QString::fromLocal8Bit(Run(u"xwininfo"_s, {u"-id"_s, id}));
+    // Exposed, the window may still be on its way to its place: the window manager moves it
+    // there as it takes it in.
+    QString info;
+    const auto placed = [&] {
+        info = QString::fromLocal8Bit(Run(u"xwininfo"_s, {u"-id"_s, id}));
+        return info.contains(u"Map State: IsViewable"_s) &&
+               Field(info, u"Absolute upper-left X"_s) == 0 &&
+               Field(info, u"Absolute upper-left Y"_s) == 0;
+    };
+    QTRY_VERIFY2(placed(), qPrintable(info));
     QCOMPARE(Field(info, u"Absolute upper-left X"_s), 0);
     QCOMPARE(Field(info, u"Absolute upper-left Y"_s), 0);
     QCOMPARE(Field(info, u"Width"_s), size.width());
@@ -87,10 +112,13 @@ void TestWatchChronoX11::shownOnTop()
     QCOMPARE(FocusedWindow(), barId);
     QCOMPARE(QGuiApplication::focusWindow(), bar.windowHandle());
 
-    // A click in the middle of the digits.
+    // A click in the middle of the digits. The window manager takes or leaves the focus as the
+    // press comes, before it lets the program have it.
+    TReleaseCounter clicks;
+    watch.windowHandle()->installEventFilter(&clicks);
     Run(u"xdotool"_s, {u"mousemove"_s, QString::number(size.width() / 2),
                        QString::number(size.height() / 3), u"click"_s, u"1"_s});
-    QTest::qWait(300);
+    QTRY_COMPARE(clicks.Count, 1);
     QCOMPARE(FocusedWindow(), barId);
     QVERIFY(bar.isActiveWindow());
     QVERIFY(!watch.isActiveWindow());
@@ -115,11 +143,15 @@ void TestWatchChronoX11::shownOnTop()
         if (k % 10 == 0)
             watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 4, quintptr((4 + 6 - k / 10) % 6)));
     }
-    QTest::qWait(200);
-    const QImage afterRun = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, 0, 0, size.width(), size.height())
-                                .toImage();
-    QCOMPARE(afterRun.convertToFormat(QImage::Format_RGB32), DrawnWhole(watch));
+    const QImage whole = DrawnWhole(watch);
+    const auto onScreen = [&size] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, 0, 0, size.width(), size.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // The last repaints reach the server as the event loop runs.
+    QTRY_COMPARE(onScreen(), whole);
 }
 
 QTEST_MAIN(TestWatchChronoX11)

@@ -4,26 +4,19 @@
 // it.
 #include "DesktopTool.h"
 #include "ShownTime.h"
+#include "VarduleUnderTest.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <algorithm>
 #include <memory>
 
 namespace {
-
-// Spots of the main window's and of the run bar's client areas.
-constexpr QPoint BtnShowChrono{25 + 52, 240 + 13};
-constexpr QPoint BtnRun{19, 19};
-constexpr QPoint BtnQuit{120 + 19, 19};
 
 constexpr int Minute = 60;
 // How far from the expected moment the end of a run may be seen: the run's own pacing is to the
@@ -43,76 +36,35 @@ private Q_SLOTS:
     void moreWhilePaused();
 
 private:
-    QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
     // Starts Vardule on settings stored as INI lines of the [General] section and opens the
     // stopwatch; the run bar and the display.
     QPair<QString, QString> OpenStopwatch(const QByteArray& settings);
     // Closes the stopwatch and the program; the total stored then.
     int QuitAndStoredTotal(const QString& bar);
 
-    std::unique_ptr<QTemporaryDir> FConfig;
-    std::unique_ptr<QProcess> FVardule;
-    std::unique_ptr<QProcess> FHolder; // an X client kept open while Vardule connects
+    std::unique_ptr<TVarduleUnderTest> FVardule;
 };
 
 void TestVarduleAdjustE2E::init()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
-    FConfig = std::make_unique<QTemporaryDir>();
-    QVERIFY(FConfig->isValid());
+    FVardule = std::make_unique<TVarduleUnderTest>();
+    QVERIFY(FVardule->IsValid());
 }
 
 void TestVarduleAdjustE2E::cleanup()
 {
-    for (auto* process : {FVardule.get(), FHolder.get()}) {
-        if (process != nullptr && process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished();
-        }
-    }
     FVardule.reset();
-    FHolder.reset();
 }
 
 QPair<QString, QString> TestVarduleAdjustE2E::OpenStopwatch(const QByteArray& settings)
 {
-    if (!QDir().mkpath(QFileInfo(KeyFile()).path()))
+    if (!FVardule->Store(settings) || !FVardule->Start())
         return {};
-    QFile file(KeyFile());
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write("[General]\n" + settings);
-    file.close();
-
-    // Xvfb resets when its last client leaves and refuses connections meanwhile: a client held
-    // open keeps it up while Vardule connects.
-    FHolder = std::make_unique<QProcess>();
-    FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
-    FHolder->waitForStarted();
-    QElapsedTimer up;
-    up.start();
-    while (Xdotool({u"getmouselocation"_s}, TToolFailure::Quiet).isEmpty() && up.elapsed() < 5000)
-        QThread::msleep(50);
-
-    FVardule = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, FConfig->path());
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    FVardule->setProcessEnvironment(environment);
-    FVardule->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FVardule->start(QStringLiteral(VARDULE_BINARY), QStringList());
-    if (!FVardule->waitForStarted())
-        return {};
-    const QString main = WaitForWindow(u"Vardule 4.2"_s);
+    const QString main = WaitForWindow(MainTitle);
     if (main.isEmpty())
         return {};
-    Click(main, BtnShowChrono.x(), BtnShowChrono.y());
-    const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
-    const QString display = WaitForWindow(u"WatchChrono"_s);
-    if (!bar.isEmpty() && !display.isEmpty())
-        WaitUntilGone(main);
-    QThread::msleep(300); // the bar settles in its place
-    return {bar, display};
+    return FVardule->OpenStopwatch(main);
 }
 
 int TestVarduleAdjustE2E::QuitAndStoredTotal(const QString& bar)
@@ -120,10 +72,10 @@ int TestVarduleAdjustE2E::QuitAndStoredTotal(const QString& bar)
     Click(bar, BtnQuit.x(), BtnQuit.y());
     if (!WaitUntilGone(bar))
         return -1;
-    Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
-    if (!FVardule->waitForFinished(15000) || FVardule->exitCode() != 0)
+    Keys(WaitForWindow(MainTitle), {u"Escape"_s});
+    if (FVardule->Finish() != 0)
         return -1;
-    const QSettings stored(KeyFile(), QSettings::IniFormat);
+    const QSettings stored(FVardule->KeyFile(), QSettings::IniFormat);
     return stored.value(u"TotalTime"_s).toInt();
 }
 
@@ -141,12 +93,20 @@ void TestVarduleAdjustE2E::aMinuteLessDuringACountDown()
     Xdotool({u"mousemove"_s, u"--window"_s, bar, QString::number(BtnRun.x()),
              QString::number(BtnRun.y()), u"click"_s, u"1"_s});
     clock.start();
+    // Five seconds of the run.
     QThread::msleep(quint64(std::max<qint64>(0, 5000 - clock.elapsed())));
     Keys(bar, {u"minus"_s});
     const qint64 keyAt = clock.elapsed();
-    const int left = ShownSeconds(Shot(shown));
-    const qint64 readAt = clock.elapsed();
+    // The minute goes from the display at once, as the program reads the key.
+    int left = -1;
+    qint64 readAt = -1;
+    const bool moved = QTest::qWaitFor([&] {
+        left = ShownSeconds(Shot(shown));
+        readAt = clock.elapsed();
+        return left >= 0 && left <= Minute;
+    });
     qInfo("'-' at %lld ms; %d s left shown, read by %lld ms", keyAt, left, readAt);
+    QVERIFY2(moved, qPrintable(u"still %1 s left shown at %2 ms"_s.arg(left).arg(readAt)));
     // 2 min less the 5 or 6 seconds run, less the minute; the reading takes under a second.
     const int expectedLeft = 2 * Minute - Minute - int(readAt / 1000);
     QVERIFY2(left >= expectedLeft - 1 && left <= expectedLeft + 1,
@@ -190,8 +150,7 @@ void TestVarduleAdjustE2E::aMinuteLessDuringACountDown()
     // After OK the configured run is ready again.
     Keys(box, {u"Return"_s});
     QVERIFY(WaitUntilGone(box));
-    QThread::msleep(300);
-    QCOMPARE(ShownSeconds(Shot(shown)), 2 * Minute);
+    QTRY_COMPARE(ShownSeconds(Shot(shown)), 2 * Minute);
     QCOMPARE(QuitAndStoredTotal(bar), 2 * Minute);
 }
 
@@ -203,24 +162,28 @@ void TestVarduleAdjustE2E::moreWhilePaused()
     const QRect shown = Geometry(display);
 
     Click(bar, BtnRun.x(), BtnRun.y());
-    QThread::msleep(2500);
+    QThread::msleep(2500); // two seconds of the run and more
     Keys(bar, {u"space"_s});
-    QThread::msleep(1200); // what the last pass posted arrives
+    // Longer than a second of the run: a display that still ran would show another time when
+    // the keys below move the total.
+    QThread::msleep(1200);
     const int paused = ShownSeconds(Shot(shown));
     QVERIFY2(paused >= 2 * Minute - 4 && paused <= 2 * Minute - 1,
              qPrintable(QString::number(paused)));
 
     Keys(bar, {u"plus"_s});
-    QCOMPARE(ShownSeconds(Shot(shown)), paused + Minute);
+    QTRY_COMPARE(ShownSeconds(Shot(shown)), paused + Minute);
     Keys(bar, {u"shift+KP_Add"_s});
-    QCOMPARE(ShownSeconds(Shot(shown)), paused + 6 * Minute);
+    QTRY_COMPARE(ShownSeconds(Shot(shown)), paused + 6 * Minute);
     Keys(bar, {u"KP_Subtract"_s});
+    QTRY_COMPARE(ShownSeconds(Shot(shown)), paused + 5 * Minute);
+    // Paused, the time stands: over more than a second only the moves changed it.
     QThread::msleep(1200);
     QCOMPARE(ShownSeconds(Shot(shown)), paused + 5 * Minute);
 
     // Run again: the count goes on from the moved time.
     Keys(bar, {u"space"_s});
-    QThread::msleep(2500);
+    QThread::msleep(2500); // two seconds of the run and more
     const int running = ShownSeconds(Shot(shown));
     QVERIFY2(running >= paused + 5 * Minute - 3 && running < paused + 5 * Minute,
              qPrintable(QString::number(running)));

@@ -178,7 +178,9 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     // Found on the X server: on a Wayland session too, Vardule went through Xwayland.
     const QString main = WaitForWindow(u"Vardule 4.2"_s, 20000);
     QVERIFY2(!main.isEmpty(), "the main window did not show on the X server");
-    QThread::msleep(500);
+    // Moved once the window manager has taken the window in (framed and placed it), so that
+    // its own placement does not follow the move.
+    QTRY_VERIFY_WITH_TIMEOUT(!Property(main, u"_NET_FRAME_EXTENTS"_s).isEmpty(), 5000);
     Xdotool(
         {u"windowmove"_s, main, QString::number(MainPlace.x()), QString::number(MainPlace.y())});
     QTRY_COMPARE_WITH_TIMEOUT(Frame(main).topLeft(), MainPlace, 5000);
@@ -209,6 +211,7 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     QVERIFY(Run(u"xprop"_s, {u"-id"_s, strip, u"WM_HINTS"_s})
                 .contains("Client accepts input or input focus: False"));
     Click(strip, 200, 100);
+    // Nothing shows that a click was left alone: the window manager has had the time to act.
     QThread::msleep(300);
     QCOMPARE(Focused(), bar);
 

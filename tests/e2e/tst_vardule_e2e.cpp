@@ -5,6 +5,8 @@
 // number fields, closing and saving, the next start, and a settings file that cannot be read.
 #include "CueRecording.h"
 #include "DesktopTool.h"
+#include "ShownTime.h"
+#include "VarduleUnderTest.h"
 
 #include <QDebug>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -33,16 +34,17 @@ QImage Screenshot(const QString& name)
     return QImage(path);
 }
 
-// Spots of the main window's client area, as its controls are laid out.
-constexpr QPoint BtnShowChrono{25 + 52, 240 + 13};
+// More spots of the main window's client area.
 constexpr QPoint BtnClose{160 + 50, 240 + 13};
 constexpr QPoint Combosens{20 + 2 + 5 + 95 + 45, 75 + 2 + 4 + 18 + 10};
 constexpr QPoint SpinCmin{20 + 2 + 5 + 78 + 14, 75 + 2 + 60 + 13 + 11};
 constexpr QPoint SpinCsec{20 + 2 + 5 + 158 + 14, 75 + 2 + 60 + 13 + 11};
 constexpr QPoint Background{8, 150};
-// Spots of the run bar's client area.
-constexpr QPoint BtnRun{19, 19};
-constexpr QPoint BtnQuit{120 + 19, 19};
+
+// An open menu or list holds the pointer until the program has closed it, and nothing outside
+// the program tells when it has: a click made sooner would go to the menu. This is how long
+// closing one takes at the most, on a busy machine too.
+constexpr unsigned long PopupCloseMs = 500;
 
 } // namespace
 
@@ -64,93 +66,26 @@ private Q_SLOTS:
     void closedAgainAndAgainOnABusyMachine();
 
 private:
-    QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
-    // Settings stored before the start, as INI lines of the [General] section.
-    void Store(const QByteArray& lines);
-    // Opens the stopwatch from the main window; the run bar and the display.
-    QPair<QString, QString> OpenStopwatch(const QString& main);
-    void Start();
-    // Waits for the program to end; its exit status.
-    int Finish();
+    QString KeyFile() const { return FVardule->KeyFile(); }
 
-    std::unique_ptr<QTemporaryDir> FConfig;
-    std::unique_ptr<QProcess> FVardule;
-    std::unique_ptr<QProcess> FHolder; // an X client kept open while Vardule connects
+    std::unique_ptr<TVarduleUnderTest> FVardule;
 };
 
 void TestVarduleE2E::init()
 {
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
-    FConfig = std::make_unique<QTemporaryDir>();
-    QVERIFY(FConfig->isValid());
+    FVardule = std::make_unique<TVarduleUnderTest>();
+    QVERIFY(FVardule->IsValid());
 }
 
 void TestVarduleE2E::cleanup()
 {
-    if (FVardule && FVardule->state() != QProcess::NotRunning) {
-        FVardule->kill();
-        FVardule->waitForFinished();
-    }
     FVardule.reset();
-    if (FHolder) {
-        FHolder->kill();
-        FHolder->waitForFinished();
-    }
-    FHolder.reset();
-}
-
-void TestVarduleE2E::Start()
-{
-    // Xvfb resets whenever its last client leaves (the Vardule that just ended, an xdotool
-    // call) and refuses connections while it does: a client held open across the start keeps
-    // the server up while Vardule connects.
-    FHolder = std::make_unique<QProcess>();
-    FHolder->start(u"xdotool"_s, {u"sleep"_s, u"5"_s});
-    QVERIFY(FHolder->waitForStarted());
-    QTRY_VERIFY(!Xdotool({u"getmouselocation"_s}, TToolFailure::Quiet).isEmpty());
-    // A key whose release was lost (the window closed on its press) stays down and repeats
-    // into the next window, closing an error box at once.
-    Xdotool({u"keyup"_s, u"Return"_s, u"Escape"_s}, TToolFailure::Quiet);
-
-    FVardule = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, FConfig->path());
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    FVardule->setProcessEnvironment(environment);
-    FVardule->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FVardule->start(QStringLiteral(VARDULE_BINARY), QStringList());
-    QVERIFY(FVardule->waitForStarted());
-}
-
-void TestVarduleE2E::Store(const QByteArray& lines)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
-    QFile file(KeyFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[General]\n" + lines);
-}
-
-QPair<QString, QString> TestVarduleE2E::OpenStopwatch(const QString& main)
-{
-    Click(main, BtnShowChrono.x(), BtnShowChrono.y());
-    const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
-    const QString display = WaitForWindow(u"WatchChrono"_s);
-    if (!bar.isEmpty() && !display.isEmpty())
-        WaitUntilGone(main);
-    QThread::msleep(300); // the bar settles in its place
-    return {bar, display};
-}
-
-int TestVarduleE2E::Finish()
-{
-    if (!FVardule->waitForFinished(15000))
-        return -1;
-    return FVardule->exitStatus() == QProcess::NormalExit ? FVardule->exitCode() : -1;
 }
 
 void TestVarduleE2E::firstStartCloseAndStartAgain()
 {
-    Start();
+    QVERIFY(FVardule->Start());
     QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY2(!main.isEmpty(), "the main window did not show");
     QCOMPARE(Title(main), u"Vardule 4.2"_s);
@@ -162,7 +97,7 @@ void TestVarduleE2E::firstStartCloseAndStartAgain()
     Xdotool({u"windowmove"_s, main, u"120"_s, u"200"_s});
     QTRY_COMPARE(Frame(main).topLeft(), QPoint(120, 200));
     Click(main, BtnClose.x(), BtnClose.y());
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
 
     QSettings stored(KeyFile(), QSettings::IniFormat);
     const QStringList expected{u"BeepActive"_s,    u"DisplayScreen"_s,        u"FinalBeepPath"_s,
@@ -179,23 +114,24 @@ void TestVarduleE2E::firstStartCloseAndStartAgain()
     QCOMPARE(place.mid(1, 10), QByteArray("MainWindow"));
 
     // The next start opens where the window was left.
-    Start();
+    QVERIFY(FVardule->Start());
     main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
     QCOMPARE(Frame(main).topLeft(), QPoint(120, 200));
     Keys(main, {u"Escape"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
 }
 
 void TestVarduleE2E::threeSecondCountDown()
 {
-    Start();
+    QVERIFY(FVardule->Start());
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
 
     // Counting down from 0 h 00 min 03 s.
     Click(main, Combosens.x(), Combosens.y());
     Keys(main, {u"Down"_s, u"Return"_s});
+    QThread::msleep(PopupCloseMs);
     Click(main, SpinCmin.x(), SpinCmin.y());
     Keys(main, {u"ctrl+a"_s, u"0"_s});
     Click(main, SpinCsec.x(), SpinCsec.y());
@@ -213,16 +149,20 @@ void TestVarduleE2E::threeSecondCountDown()
     const QRect shown = Geometry(display);
     QCOMPARE(shown, Frame(display));         // no border
     QCOMPARE(shown, QRect(0, 0, 1280, 489)); // the screen's own width by default
-    QCOMPARE(Frame(bar).topLeft(), QPoint(0, shown.height()));
-    QThread::msleep(300);
-    const QImage before = Screenshot(u"display-ready"_s).copy(shown);
+    QTRY_COMPARE(Frame(bar).topLeft(), QPoint(0, shown.height()));
+    // The start picture, once the display has drawn it.
+    QImage before;
+    const auto ready = [&] {
+        before = Screenshot(u"display-ready"_s).copy(shown);
+        return ShownSeconds(before);
+    };
+    QTRY_COMPARE(ready(), 3);
 
     QElapsedTimer clock;
     clock.start();
     Click(bar, BtnRun.x(), BtnRun.y());
-    QThread::msleep(1700);
-    const QImage running = Screenshot(u"display-running"_s).copy(shown);
-    QVERIFY2(running != before, "the display did not change while running");
+    QTRY_VERIFY2(Screenshot(u"display-running"_s).copy(shown) != before,
+                 "the display did not change while running");
 
     const QString box = WaitForWindow(u"Information"_s, 10000);
     QVERIFY2(!box.isEmpty(), "no end-of-run box");
@@ -233,16 +173,15 @@ void TestVarduleE2E::threeSecondCountDown()
     Screenshot(u"end-of-run"_s);
     Keys(box, {u"Return"_s});
     QVERIFY(WaitUntilGone(box));
-    QThread::msleep(300);
-    const QImage after = Screenshot(u"display-again"_s).copy(shown);
-    QVERIFY2(after == before, "the display does not show the start picture again");
+    QTRY_VERIFY2(Screenshot(u"display-again"_s).copy(shown) == before,
+                 "the display does not show the start picture again");
 
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(bar));
     QVERIFY(WaitUntilGone(display));
     QVERIFY(!WaitForWindow(u"Vardule 4.2"_s).isEmpty());
     Keys(main, {u"Escape"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
 
     QSettings stored(KeyFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 3);
@@ -251,20 +190,15 @@ void TestVarduleE2E::threeSecondCountDown()
 
 void TestVarduleE2E::unreadableSettingsStopTheStart()
 {
-    QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
-    QFile file(KeyFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nTotalTime=abc\n");
-    file.close();
-
-    Start();
+    QVERIFY(FVardule->Store("TotalTime=abc\n"));
+    QVERIFY(FVardule->Start());
     const QString box = WaitForWindow(u"Vardule"_s);
     QVERIFY2(!box.isEmpty(), "no error box");
     QCOMPARE(Title(box), u"Vardule"_s);
     Screenshot(u"settings-error"_s);
     QVERIFY(WaitForWindow(u"Vardule 4.2"_s, 300).isEmpty());
     Keys(box, {u"Return"_s});
-    const int status = Finish();
+    const int status = FVardule->Finish();
     QVERIFY2(status != 0 && status != -1, qPrintable(QString::number(status)));
 }
 
@@ -286,11 +220,11 @@ void TestVarduleE2E::endOfRunBoxAboveTheDisplay()
 {
     QFETCH(int, size);
     QFETCH(QPoint, barMovedTo);
-    Store("TotalTime=1\nUserScreenSize=" + QByteArray::number(size) + '\n');
-    Start();
+    QVERIFY(FVardule->Store("TotalTime=1\nUserScreenSize=" + QByteArray::number(size) + '\n'));
+    QVERIFY(FVardule->Start());
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
-    const auto [bar, display] = OpenStopwatch(main);
+    const auto [bar, display] = FVardule->OpenStopwatch(main);
     QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
     if (barMovedTo.x() >= 0) {
         Xdotool({u"windowmove"_s, bar, QString::number(barMovedTo.x()),
@@ -301,7 +235,9 @@ void TestVarduleE2E::endOfRunBoxAboveTheDisplay()
     Click(bar, BtnRun.x(), BtnRun.y());
     const QString box = WaitForWindow(u"Information"_s);
     QVERIFY2(!box.isEmpty(), "no end-of-run box");
-    QThread::msleep(300);
+    // The window manager places the box as it takes it in.
+    QTRY_VERIFY(QRect(0, 0, 1280, 1024).contains(Frame(box)) && CoveredBy(box).isEmpty() &&
+                CoveredBy(bar).isEmpty());
     Screenshot(u"end-of-run-"_s + QString::number(size) +
                (barMovedTo.x() >= 0 ? u"-moved"_s : u""_s));
     // The whole box, its title bar included, is on the screen and under no other window.
@@ -319,15 +255,15 @@ void TestVarduleE2E::endOfRunBoxAboveTheDisplay()
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(bar));
     Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
 }
 
 void TestVarduleE2E::runBarStaysAboveOtherPrograms()
 {
-    Start();
+    QVERIFY(FVardule->Start());
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
-    const auto [bar, display] = OpenStopwatch(main);
+    const auto [bar, display] = FVardule->OpenStopwatch(main);
     QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
 
     // Another program's window over the whole screen, brought to the front.
@@ -342,7 +278,7 @@ void TestVarduleE2E::runBarStaysAboveOtherPrograms()
     const QString cover = WaitForWindow(u"Autre programme"_s);
     QVERIFY2(!cover.isEmpty(), "the other window did not show");
     Xdotool({u"windowactivate"_s, u"--sync"_s, cover});
-    QThread::msleep(300);
+    QTRY_COMPARE(QString::fromLatin1(Xdotool({u"getactivewindow"_s}).trimmed()), cover);
     Screenshot(u"other-program"_s);
 
     const QStringList stack = Stacking();
@@ -357,40 +293,49 @@ void TestVarduleE2E::runBarStaysAboveOtherPrograms()
     QVERIFY(WaitUntilGone(display));
     other.kill();
     Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
 }
 
 void TestVarduleE2E::keysSteerTheRun()
 {
-    Start();
+    QVERIFY(FVardule->Start());
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
-    const auto [bar, display] = OpenStopwatch(main);
+    const auto [bar, display] = FVardule->OpenStopwatch(main);
     QVERIFY2(!bar.isEmpty() && !display.isEmpty(), "the stopwatch did not open");
     const QRect shown = Geometry(display);
     const auto picture = [&shown](const QString& name) { return Screenshot(name).copy(shown); };
-    // Whether the digits move over a second and a half.
+    // Whether the digits move over a second and a half: longer than a second of the run, so
+    // that a running display shows another time.
     const auto moving = [&picture](const QString& name) {
         const QImage before = picture(name + u"-a"_s);
         QThread::msleep(1500);
         return picture(name + u"-b"_s) != before;
     };
+    // A key acts once the program has read it: a run that starts shows its first second within
+    // a second, a pause lets through at most the batch the engine was posting as it came.
+    constexpr int KeyActsMs = 6000;
+    QTRY_COMPARE(ShownSeconds(picture(u"keys-ready"_s)), 0);
     const QImage ready = picture(u"keys-ready"_s);
 
     Keys(bar, {u"space"_s});
-    QThread::msleep(1200);
-    QVERIFY2(picture(u"keys-space"_s) != ready, "Space did not start the run");
+    QTRY_VERIFY2_WITH_TIMEOUT(picture(u"keys-space"_s) != ready, "Space did not start the run",
+                              KeyActsMs);
     QVERIFY2(moving(u"keys-running"_s), "the run does not go on");
 
     Keys(bar, {u"space"_s});
-    QThread::msleep(1200); // what the last pass posted arrives
-    QVERIFY2(!moving(u"keys-paused"_s), "Space did not pause the run");
+    QTRY_VERIFY2_WITH_TIMEOUT(!moving(u"keys-paused"_s), "Space did not pause the run", KeyActsMs);
 
     // A presentation remote's "next" button resumes; Esc ends nothing; B switches the beeps on.
     Keys(bar, {u"Next"_s});
-    QThread::msleep(1200);
-    QVERIFY2(moving(u"keys-remote"_s), "Page Down did not resume the run");
+    QTRY_VERIFY2_WITH_TIMEOUT(moving(u"keys-remote"_s), "Page Down did not resume the run",
+                              KeyActsMs);
+    const QRect barShown = Geometry(bar);
+    const QImage beepsOff = Screenshot(u"keys-bar"_s).copy(barShown);
     Keys(bar, {u"Escape"_s, u"b"_s});
+    // The horn and the beeps' text on the bar tell that B, and Esc before it, have been read.
+    QTRY_VERIFY2(Screenshot(u"keys-bar-beeps"_s).copy(barShown) != beepsOff,
+                 "B did not switch the beeps on");
     QVERIFY2(!WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s, 500).isEmpty(),
              "Esc closed the run bar");
     QVERIFY2(moving(u"keys-after-escape"_s), "Esc stopped the run");
@@ -398,14 +343,14 @@ void TestVarduleE2E::keysSteerTheRun()
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(bar));
     Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
     QSettings stored(KeyFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(u"BeepActive"_s).toBool(), true);
 }
 
 void TestVarduleE2E::menuAndQuitFromTheNumberFields()
 {
-    Start();
+    QVERIFY(FVardule->Start());
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY(!main.isEmpty());
 
@@ -429,11 +374,12 @@ void TestVarduleE2E::menuAndQuitFromTheNumberFields()
     // On the window's background too.
     RightClick(main, Background);
     KeysToDesktop({u"Escape"_s});
+    QThread::msleep(PopupCloseMs);
 
     // Ctrl+X in a field whose text is selected ends the program, and the field keeps its text.
     Click(main, SpinCmin.x(), SpinCmin.y());
     KeysToDesktop({u"ctrl+a"_s, u"ctrl+x"_s});
-    QCOMPARE(Finish(), 0);
+    QCOMPARE(FVardule->Finish(), 0);
     QSettings stored(KeyFile(), QSettings::IniFormat);
     QCOMPARE(stored.value(u"TotalTime"_s).toInt(), 300);
 }
@@ -450,7 +396,7 @@ void TestVarduleE2E::closedAgainAndAgainOnABusyMachine()
     constexpr QPoint BtnPlaySound{132 + 75, 16 + 12}; // in the options window
     const TBusyMachine busy;
     for (int round = 0; round < rounds; ++round) {
-        Start();
+        QVERIFY(FVardule->Start());
         const QString main = WaitForWindow(u"Vardule 4.2"_s);
         QVERIFY2(!main.isEmpty(), qPrintable(u"round %1: no main window"_s.arg(round)));
         if (round % 2 == 1) {
@@ -466,16 +412,19 @@ void TestVarduleE2E::closedAgainAndAgainOnABusyMachine()
             // Closed at a different moment of the sound each time.
             QThread::msleep(ulong(round * 53 % 500));
             Keys(options, {u"Escape"_s});
+            QVERIFY2(WaitUntilGone(options),
+                     qPrintable(u"round %1: the options window stays"_s.arg(round)));
         }
         Keys(main, {u"Escape"_s});
-        QVERIFY2(FVardule->waitForFinished(30000),
+        QVERIFY2(FVardule->Process().waitForFinished(30000),
                  qPrintable(u"round %1: Vardule did not end"_s.arg(round)));
-        QVERIFY2(FVardule->exitStatus() == QProcess::NormalExit && FVardule->exitCode() == 0,
+        QVERIFY2(FVardule->Process().exitStatus() == QProcess::NormalExit &&
+                     FVardule->Process().exitCode() == 0,
                  qPrintable(u"round %1: Vardule ended with %2 %3"_s.arg(round)
-                                .arg(FVardule->exitStatus() == QProcess::NormalExit
+                                .arg(FVardule->Process().exitStatus() == QProcess::NormalExit
                                          ? u"status"_s
                                          : u"a crash, signal or status"_s)
-                                .arg(FVardule->exitCode())));
+                                .arg(FVardule->Process().exitCode())));
     }
 }
 

@@ -168,13 +168,13 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
 
     // Held off while the display is up, whatever the idle time.
     saver.Arm(2);
-    QTest::qWait(3500);
+    QTest::qWait(3500); // longer than the saver's two idle seconds
     QVERIFY2(!saver.IsOn(), "the screen saver came on over the display");
 
     QElapsedTimer clock;
     clock.start();
     Click(bar, BtnRun.x(), BtnRun.y());
-    QTest::qWait(2500);
+    QTest::qWait(2500); // two seconds of the run and more
     const int early = ShownSeconds(Shot(shown));
     QVERIFY2(early >= 1 && early <= 3, qPrintable(QString::number(early)));
 
@@ -185,7 +185,7 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     shown = Geometry(display);
     QTRY_COMPARE(Frame(bar).topLeft(), QPoint(0, shown.bottom() + 1));
     QVERIFY(Laptop.contains(Frame(bar)));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // the run counts on, over a second and more
     int seconds = ShownSeconds(Shot(shown));
     int elapsed = int(clock.elapsed() / 1000);
     QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
@@ -197,7 +197,7 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     QTRY_COMPARE_WITH_TIMEOUT(Geometry(display).width(), Projector.width(), 10000);
     shown = Geometry(display);
     QTRY_COMPARE(Frame(bar).topLeft(), QPoint(Projector.left(), shown.bottom() + 1));
-    QTest::qWait(1500);
+    QTest::qWait(1500); // the run counts on, over a second and more
     seconds = ShownSeconds(Shot(shown));
     elapsed = int(clock.elapsed() / 1000);
     QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,

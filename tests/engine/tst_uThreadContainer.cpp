@@ -2,6 +2,7 @@
 #include "uThreadContainer.h"
 
 #include <QTest>
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -178,11 +179,13 @@ void TestThreadContainer::wholeRun()
 
     const TRunSettings run = RunOf(typeInc, total, interval, beeps);
     TChronoLog log;
-    TMainThread engine(&log.Bar, &log.Display, run, Fast);
-    engine.Resume();
+    auto engine = std::make_unique<TMainThread>(&log.Bar, &log.Display, run, Fast);
+    engine->Resume();
     QTRY_VERIFY_WITH_TIMEOUT(log.Has(u"finished"_s), LongWait);
-    QVERIFY(engine.WaitFor(5s));
-    QTest::qWait(20);
+    QVERIFY(engine->WaitFor(5s));
+    // Gone, the engine has posted all it ever will: a message after the end would be here.
+    engine.reset();
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(log.Texts(), expected);
 }
 
@@ -342,7 +345,7 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     // Paused at once after Run: tick 1 is made, but nothing reaches the windows.
     engine.Resume();
     engine.Suspend();
-    QTest::qWait(300);
+    QTest::qWait(300); // three passes
     QCOMPARE(log.Texts(), QStringList{});
 
     engine.Resume();
@@ -350,7 +353,7 @@ void TestThreadContainer::pausesPostNothingAndKeepTheRun()
     engine.Suspend();
     QCoreApplication::sendPostedEvents();
     const qsizetype received = log.Entries.size();
-    QTest::qWait(300);
+    QTest::qWait(300); // three passes
     QCOMPARE(log.Entries.size(), received);
 
     engine.Resume();
@@ -415,7 +418,7 @@ void TestThreadContainer::destructionPostsNothingMore()
     // Whatever was posted before the destruction is delivered now; nothing comes after it.
     QCoreApplication::sendPostedEvents();
     const qsizetype received = log.Entries.size();
-    QTest::qWait(50);
+    QTest::qWait(50); // fifty passes
     QCOMPARE(log.Entries.size(), received);
     // A stopped run ends at the end of a pass, not with the end of the run.
     QCOMPARE(log.Has(u"finished"_s), total != 0);
@@ -454,10 +457,10 @@ void TestThreadContainer::realPacingPauseContinuesThePass()
     TMainThread engine(&log.Bar, &log.Display, settings);
     const auto run = TChronoLog::Clock::now();
     engine.Resume();
-    QTest::qWait(600);
+    QTest::qWait(600); // most of the first pass
     engine.Suspend();
     const auto ranAtMost = TChronoLog::Clock::now() - run;
-    QTest::qWait(700);
+    QTest::qWait(700); // paused past where the pass would have ended
     QCOMPARE(log.Texts(), QStringList{});
 
     const auto resumed = TChronoLog::Clock::now();
@@ -532,7 +535,7 @@ void TestThreadContainer::totalMovedWhilePaused()
         };
         engine.Resume();
         QVERIFY(log.RunUntil(pauseTick, LongWait));
-        QTest::qWait(120);
+        QTest::qWait(120); // over two passes: the next tick would have come
         QVERIFY(!log.Has(u"progress "_s + QString::number(pausedAt + 1)));
         log.OnEntry = nullptr;
     }

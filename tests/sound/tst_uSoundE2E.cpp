@@ -126,7 +126,7 @@ std::vector<double> TestSoundE2E::Record(const std::function<void()>& play, int 
     if (!recorder.Start())
         return {};
     play();
-    QTest::qWait(milliseconds);
+    QTest::qWait(milliseconds); // the length of the recording
     return recorder.Stop();
 }
 
@@ -176,7 +176,7 @@ void TestSoundE2E::cueStartsOverWhenPlayedAgain()
     const auto samples = Record(
         [] {
             PlayBeepSound(0, QString());
-            QTest::qWait(300);
+            QTest::qWait(300); // the beep is well under way when it starts over
             PlayBeepSound(0, QString());
         },
         1500);
@@ -206,9 +206,9 @@ void TestSoundE2E::longCueGoesOnAfterAStall()
     TCueRecorder recorder;
     QVERIFY(recorder.Start());
     player.PlaySetting(1, path, TBuiltInSound::Final);
-    QTest::qWait(500);
-    QThread::msleep(600);
-    QTest::qWait(5000);
+    QTest::qWait(500);    // the cue plays, the server's queue filled
+    QThread::msleep(600); // the thread that feeds it held up longer than that queue lasts
+    QTest::qWait(5000);   // the rest of the cue, and more
     const THeard h = Hear(recorder.Stop());
     QVERIFY2(h.Onset >= 0, "nothing heard");
     QVERIFY2(h.LastSound - h.Onset > 3.9 && h.LastSound - h.Onset < 5.0, qPrintable(Describe(h)));
@@ -266,7 +266,12 @@ void TestSoundE2E::cuesInARowRecordedWhole()
         other.kill();
         other.waitForFinished();
     });
-    QTest::qWait(500);
+    // Playing once the server has its stream.
+    QTRY_VERIFY([] {
+        QProcess pactl;
+        pactl.start(u"pactl"_s, {u"list"_s, u"short"_s, u"sink-inputs"_s});
+        return pactl.waitForFinished() && !pactl.readAllStandardOutput().trimmed().isEmpty();
+    }());
     constexpr int Cues = 5;
     constexpr double Seconds = 0.4;
     const QString path =
@@ -275,9 +280,9 @@ void TestSoundE2E::cuesInARowRecordedWhole()
     QVERIFY(recorder.Start(0));
     for (int i = 0; i < Cues; ++i) {
         PlayBeepSound(1, path);
-        QTest::qWait(900);
+        QTest::qWait(900); // the cues' spacing
     }
-    QTest::qWait(600);
+    QTest::qWait(600); // the last cue to its end
     const std::vector<double> samples = recorder.Stop();
     const std::vector<double> onsets = FindOnsets(samples);
     const std::vector<double> levels = Levels(samples);

@@ -150,11 +150,14 @@ inline QStringList CoveredBy(const QString& window)
     return covering;
 }
 
+// The input functions below return once the X server has the events; the program acts on them
+// in its own time, so a test waits for what they do (a window that shows or goes, a picture
+// that changes) rather than for a while. A program handles its input in order: a click and the
+// keys typed after it reach it one after the other.
 inline void Click(const QString& window, int x, int y)
 {
     Xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(x), QString::number(y),
              u"click"_s, u"1"_s});
-    QThread::msleep(150);
 }
 
 // Types keys into a window, brought to the front and given the keyboard first, as a person
@@ -164,19 +167,16 @@ inline void Keys(const QString& window, const QStringList& keys)
 {
     Xdotool({u"windowactivate"_s, u"--sync"_s, window}, TToolFailure::Quiet);
     Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
-    QThread::msleep(150);
 }
 
 // Keys for whatever has the keyboard, such as an open menu.
 inline void KeysToDesktop(const QStringList& keys)
 {
     Xdotool(QStringList{u"key"_s, u"--delay"_s, u"60"_s} + keys, TToolFailure::Quiet);
-    QThread::msleep(150);
 }
 
 inline void RightClick(const QString& window, QPoint spot)
 {
     Xdotool({u"mousemove"_s, u"--window"_s, window, QString::number(spot.x()),
              QString::number(spot.y()), u"click"_s, u"3"_s});
-    QThread::msleep(300);
 }

@@ -104,21 +104,28 @@ void TestVavedavE2E::memoriseTwiceAndCopy()
     QProcess& vavedav = *FVavedav;
     QCOMPARE(Property(window, QStringLiteral("_NET_WM_NAME")), u'"' + Caption + u'"');
 
+    // The clock runs for a second and more before the first line, and half a second and more
+    // between the two: the times they read are checked against that.
     QTest::qWait(1200);
     Click(window, Memorise);
     QTest::qWait(700);
     Click(window, Memorise);
-    QTest::qWait(200);
     Click(window, Copy);
-    QTest::qWait(300);
 
-    const QString copied = QString::fromUtf8(
-        Run(QStringLiteral("xclip"),
-            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")}));
+    // The log reaches the clipboard once vavedav has handled the clicks.
     static const QRegularExpression twoLines(
         QStringLiteral("^( *\\d+\\.\\d)\\r\\n( *\\d+\\.\\d)\\r\\n$"));
-    const QRegularExpressionMatch match = twoLines.match(copied);
-    QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("clipboard: [%1]").arg(copied)));
+    QString copied;
+    QRegularExpressionMatch match;
+    const bool matched = QTest::qWaitFor([&] {
+        copied = QString::fromUtf8(
+            Run(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")},
+                TToolFailure::Quiet));
+        match = twoLines.match(copied);
+        return match.hasMatch();
+    });
+    QVERIFY2(matched, qPrintable(QStringLiteral("clipboard: [%1]").arg(copied)));
     QCOMPARE(match.captured(1).size(), 5);
     QCOMPARE(match.captured(2).size(), 5);
     const double first = match.captured(1).toDouble();

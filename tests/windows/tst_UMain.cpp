@@ -200,8 +200,7 @@ void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
     Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
     const QByteArray before = FileBytes(home.KeyFile());
     QTest::keyClick(&main, Qt::Key_Escape);
-    QTest::qWait(50);
-    QVERIFY(!main.isVisible());
+    QTRY_VERIFY(!main.isVisible());
     QCOMPARE(boxes.Seen(), 1);
     readOnly.Restore();
     QCOMPARE(FileBytes(home.KeyFile()), before);

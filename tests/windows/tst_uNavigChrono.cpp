@@ -24,7 +24,8 @@
 namespace {
 
 // A pass of 10 ms instead of a second: a run of a minute takes well under a second.
-const TPacing Fast = TPacing::Scaled(100);
+constexpr int FastPassMs = 10;
+const TPacing Fast = TPacing::Scaled(1000 / FastPassMs);
 
 QString Shown(const TWatchChrono& display)
 {
@@ -64,6 +65,16 @@ void Press(const TNavigChrono& bar, const QString& button)
     QTest::mouseClick(Control<QToolButton>(bar, button), Qt::LeftButton);
 }
 
+// Whether the display holds still for `passes` passes: its gauge and time unchanged. Right
+// after a pause it may not yet, until the batch the engine was posting as it came arrives.
+bool StandsStill(const TWatchChrono& display, int passes)
+{
+    const qint32 position = display.Gauge()->Position();
+    const QString shown = Shown(display);
+    QTest::qWait(passes * FastPassMs);
+    return display.Gauge()->Position() == position && Shown(display) == shown;
+}
+
 const QPair<bool, bool> Ready{true, false};
 const QPair<bool, bool> Running{false, true};
 
@@ -79,6 +90,44 @@ QString RunState(const TNavigChrono& bar)
         state += u" beeps"_s;
     return state;
 }
+
+// The bar over a shown main window, active as a run's keys find it, on settings of the test's
+// own; Keyboard gives the keyboard to one of its parts.
+struct TKeysFixture
+{
+    explicit TKeysFixture(const QString& settings) : Settings(settings)
+    {
+        Main.show();
+        Bar = std::make_unique<TNavigChrono>(&Main, Fast);
+        Bar->show();
+        Bar->activateWindow();
+    }
+
+    // Who takes the keys: "bar" (whatever has its focus), its "BtnQuit" button or the
+    // "display"; null when the keyboard could not be given.
+    QWidget* Keyboard(const QString& who) const
+    {
+        if (!QTest::qWaitForWindowActive(Bar.get()))
+            return nullptr;
+        if (who == u"BtnQuit"_s) {
+            QWidget* button = Control<QToolButton>(*Bar, who);
+            button->setFocus(Qt::TabFocusReason);
+            return QApplication::focusWidget() == button ? button : nullptr;
+        }
+        if (who == u"display"_s) {
+            // As a window manager may do, though the display never asks for the keyboard.
+            QWidget* display = Bar->Display();
+            QApplication::setActiveWindow(display);
+            return QApplication::activeWindow() == display ? display : nullptr;
+        }
+        QWidget* focused = Bar->focusWidget();
+        return focused != nullptr ? focused : Bar.get();
+    }
+
+    TConfigFixture Settings;
+    TMain Main;
+    std::unique_ptr<TNavigChrono> Bar;
+};
 
 } // namespace
 
@@ -172,12 +221,9 @@ void TestNavigChrono::runPauseRun()
 
     Press(bar, u"BtnPause"_s);
     QCOMPARE(RunPause(bar), Ready);
-    QTest::qWait(60); // what the last pass posted arrives
+    QTRY_VERIFY(StandsStill(*bar.Display(), 15));
     const qint32 paused = gauge.Position();
     const QString shown = Shown(*bar.Display());
-    QTest::qWait(150); // 15 passes' worth
-    QCOMPARE(gauge.Position(), paused);
-    QCOMPARE(Shown(*bar.Display()), shown);
 
     Press(bar, u"BtnRun"_s);
     QCOMPARE(RunPause(bar), Running);
@@ -253,10 +299,10 @@ void TestNavigChrono::quitDuringARun()
     QVERIFY(!bar.Display()->isVisible());
     QVERIFY(main.isVisible());
     QCOMPARE(bar.Engine(), nullptr);
-    QTest::qWait(20); // what was posted before the stop
-    const qint32 stopped = bar.Display()->Gauge()->Position();
-    QTest::qWait(100);
-    QCOMPARE(bar.Display()->Gauge()->Position(), stopped);
+    // The engine is gone: what it posted before is all in the queue, and nothing comes after
+    // it, over ten passes and more.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(StandsStill(*bar.Display(), 10));
 }
 
 void TestNavigChrono::totalOfZero_data()
@@ -357,27 +403,10 @@ void TestNavigChrono::keys()
     QFETCH(QString, keyboard);
     QFETCH(QList<int>, keys);
     QFETCH(QStringList, states);
-    TConfigFixture config(u"TotalTime=3600\n"_s);
-    TMain main;
-    main.show();
-    TNavigChrono bar(&main, Fast);
-    bar.show();
-    bar.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&bar));
-
-    QWidget* target = &bar;
-    if (keyboard == u"BtnQuit"_s) {
-        target = Control<QToolButton>(bar, keyboard);
-        target->setFocus(Qt::TabFocusReason);
-        QCOMPARE(QApplication::focusWidget(), target);
-    } else if (keyboard == u"display"_s) {
-        // As a window manager may do, though the display never asks for the keyboard.
-        target = bar.Display();
-        QApplication::setActiveWindow(target);
-        QCOMPARE(QApplication::activeWindow(), target);
-    } else if (QWidget* focused = bar.focusWidget(); focused != nullptr) {
-        target = focused;
-    }
+    TKeysFixture fixture(u"TotalTime=3600\n"_s);
+    TNavigChrono& bar = *fixture.Bar;
+    QWidget* target = fixture.Keyboard(keyboard);
+    QVERIFY(target != nullptr);
     auto* beepTime = Control<QLabel>(bar, u"BeepTime"_s);
     auto* beepButton = Control<QToolButton>(bar, u"BtnBeep"_s);
 
@@ -436,18 +465,10 @@ void TestNavigChrono::totalMovedFromTheKeys()
     QFETCH(QList<QKeyCombination>, keys);
     QFETCH(quint32, total);
     QFETCH(int, refused);
-    TConfigFixture config(u"TotalTime=600\nTypeInc=1\n"_s);
-    TMain main;
-    main.show();
-    TNavigChrono bar(&main, Fast);
-    bar.show();
-    bar.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&bar));
-    QWidget* target = bar.focusWidget() != nullptr ? bar.focusWidget() : &bar;
-    if (keyboard == u"display"_s) {
-        target = bar.Display();
-        QApplication::setActiveWindow(target);
-    }
+    TKeysFixture fixture(u"TotalTime=600\nTypeInc=1\n"_s);
+    TNavigChrono& bar = *fixture.Bar;
+    QWidget* target = fixture.Keyboard(keyboard);
+    QVERIFY(target != nullptr);
     QSignalSpy refusals(&bar, &TNavigChrono::AdjustmentRefused);
 
     for (const QKeyCombination key : keys)
@@ -488,7 +509,7 @@ void TestNavigChrono::movedTotalHoldsForThisRunOnly()
     Press(bar, u"BtnRun"_s);
     QTRY_VERIFY(gauge->Position() >= 10);
     QTest::keyClick(&bar, Qt::Key_Space);
-    QTest::qWait(50); // what the last pass posted
+    QTRY_VERIFY(StandsStill(*bar.Display(), 5));
     const auto ran = quint32(gauge->Position());
     QCOMPARE(Shown(*bar.Display()), ShownOf(120 - ran));
     QTest::keyClick(&bar, Qt::Key_Minus);
