@@ -32,6 +32,16 @@ const QColor SoundBackground(31, 165, 207);
 // digits already there stay as they are.
 const QRegularExpression IntervalText(QStringLiteral("0*(100|[1-9]?[0-9])?"));
 
+// The window's fixed size and where it opens on the screen.
+constexpr QSize WindowSize(488, 248);
+constexpr QPoint WindowPlace(217, 195);
+
+// The clock shows tenths: it is looked at ten times a second.
+constexpr int ClockTickMs = 100;
+
+// The seconds between two tops when vavedav opens.
+constexpr int StartTopInterval = 20;
+
 constexpr int CoverOpenHeight = 7;
 constexpr int CoverClosedHeight = 57;
 
@@ -66,8 +76,8 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose);
-    setFixedSize(488, 248);
-    move(217, 195);
+    setFixedSize(WindowSize);
+    move(WindowPlace);
     SetUpLooks();
 
     if (!FWarn) {
@@ -102,7 +112,7 @@ THMS::THMS(vavedav::TClock clock, TWarn warn, QWidget* parent)
     connect(ui->Image1, &TClickLabel::Clicked, this, &THMS::Image2Click);
 
     FTimer1->setTimerType(Qt::PreciseTimer);
-    FTimer1->start(100);
+    FTimer1->start(ClockTickMs);
 }
 
 THMS::~THMS()
@@ -163,8 +173,8 @@ void THMS::FormActivate()
     if (FActivated)
         return;
     FActivated = true;
-    ui->UpDown1->setPosition(20);
-    FClock.SetTopInterval(20);
+    ui->UpDown1->setPosition(StartTopInterval);
+    FClock.SetTopInterval(StartTopInterval);
     Button2Click();
     ui->BitBtn1->setFocus(Qt::ActiveWindowFocusReason);
 }
