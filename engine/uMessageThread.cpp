@@ -99,10 +99,9 @@ std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta,
     return total;
 }
 
-bool TMessageThread::EndPosted() const
+void TMessageThread::AttachAfterBatch(std::function<void(bool runEnded)> afterBatch)
 {
-    const std::lock_guard lock(FPostLock);
-    return FEndPosted;
+    FAfterBatch = std::move(afterBatch);
 }
 
 void TMessageThread::Post(const TChronoBatch& batch) const
@@ -117,9 +116,16 @@ void TMessageThread::Step()
 {
     if (FSnapshot == nullptr)
         return;
-    const std::lock_guard lock(FPostLock);
-    const TTickResult tick = FSnapshot->Load();
-    Post(ComposeBatch(tick, FSentTens, FBarWindow, FDisplayWindow));
-    FPostedElapsed = tick.Elapsed;
-    FEndPosted = tick.Finished;
+    bool ended = false;
+    {
+        const std::lock_guard lock(FPostLock);
+        const TTickResult tick = FSnapshot->Load();
+        Post(ComposeBatch(tick, FSentTens, FBarWindow, FDisplayWindow));
+        FPostedElapsed = tick.Elapsed;
+        FEndPosted = tick.Finished;
+        ended = tick.Finished;
+    }
+    // Outside the lock: a change of the total may come in between, and finds the end posted.
+    if (FAfterBatch)
+        FAfterBatch(ended);
 }

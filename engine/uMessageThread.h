@@ -63,6 +63,9 @@ public:
 
     // The snapshot the batches are made of; given once, before the first wake.
     void AttachSnapshot(const TChronoSnapshot& snapshot);
+    // Called on the notifier's thread once each batch is posted, with whether it ended the run;
+    // given once, before the first wake.
+    void AttachAfterBatch(std::function<void(bool runEnded)> afterBatch);
 
     // Moves the run's total by delta seconds, from any thread, between two batches: the new
     // total is bounded by what the display shows (AdjustedTotal), `apply` makes the change in
@@ -70,14 +73,13 @@ public:
     // changes, and this returns nothing, when the bounds leave no room or once the end has
     // been posted.
     std::optional<quint32> ChangeTotal(qint32 delta, const std::function<void(quint32)>& apply);
-    // Whether the last batch posted ended the run.
-    bool EndPosted() const;
 
 private:
     void Step() override;
     void Post(const TChronoBatch& batch) const;
 
     const TChronoSnapshot* FSnapshot = nullptr;
+    std::function<void(bool runEnded)> FAfterBatch;
     QObject* FBarWindow = nullptr;
     QObject* FDisplayWindow = nullptr;
     TCountDirection FDirection;

@@ -8,7 +8,7 @@ TPacing TPacing::Scaled(int divisor)
 {
     const int d = std::max(divisor, 1);
     const TPacing real;
-    return {real.PassLength / d, real.CopyAt / d, real.NotifyAt / d};
+    return {real.PassLength / d, real.NotifyAt / d};
 }
 
 TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run,
@@ -18,6 +18,7 @@ TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TRunS
       FPacing(pacing)
 {
     FMessageThread->AttachSnapshot(FSnapshot);
+    FMessageThread->AttachAfterBatch([this](bool runEnded) { AfterBatch(runEnded); });
     Start(TThreadPriority::TimeCritical);
 }
 
@@ -76,7 +77,7 @@ bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
 {
     std::unique_lock lock(FLock);
     for (;;) {
-        if (FQuit)
+        if (FQuit || FRunEnded)
             return false;
         if (!FStarted) {
             FChanged.wait(lock);
@@ -93,9 +94,29 @@ bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
     }
 }
 
+void TMainThread::AfterBatch(bool runEnded)
+{
+    {
+        const std::lock_guard lock(FLock);
+        // Once the engine is being destroyed its counting worker may be gone.
+        if (FQuit)
+            return;
+        if (!runEnded) {
+            // The next pass's tick, made at once: the pacing worker sleeps on until the pass's
+            // notification, and a pause or a stop request leaves this tick unposted.
+            FTimeThread->Resume();
+            return;
+        }
+        FRunEnded = true;
+        FStopRequested = true;
+    }
+    // The pacing worker is waiting for the next pass's notification: it ends now.
+    FChanged.notify_all();
+}
+
 void TMainThread::Body()
 {
-    // The counting worker stays parked until the first pass wakes it.
+    // The counting worker stays parked until Run.
     for (qint64 pass = 0;; ++pass) {
         {
             // A paused engine stands still where it is: it reads its stop request only once it
@@ -108,29 +129,28 @@ void TMainThread::Body()
                 break;
         }
         const auto start = FPacing.PassLength * pass;
-        // The first pass waits for Run. Every later one makes its tick on the wake that posted
-        // the batch before, a millisecond ahead of its start at the real pacing: a timed wake
-        // costs far more than the work of a tick, and nothing posts the tick before its copy.
-        if (pass == 0 && !WaitUntilRunning(start))
-            return;
-        FTimeThread->Resume();
-        if (!WaitUntilRunning(start + FPacing.CopyAt))
+        if (pass == 0) {
+            if (!WaitUntilRunning(start))
+                return;
+            FTimeThread->Resume();
+        }
+        if (!WaitUntilRunning(start + FPacing.NotifyAt))
             return;
         // Both workers have finished their steps long before at the real pacing; at a fast
-        // pacing this keeps one tick and one batch per pass.
-        FTimeThread->WaitParked();
+        // pacing this keeps one tick and one batch per pass. The notifier first: its last step
+        // is what gave the counting worker this pass's tick.
         FMessageThread->WaitParked();
+        FTimeThread->WaitParked();
+        {
+            // At a fast pacing the deadline may come before the last batch has ended the run.
+            const std::lock_guard lock(FLock);
+            if (FRunEnded)
+                return;
+        }
         {
             const std::lock_guard adjusting(FAdjustLock);
             FSnapshot.Store(FTimeThread->Results());
         }
-        if (!WaitUntilRunning(start + FPacing.NotifyAt))
-            return;
         FMessageThread->Resume();
-        // The total may move until the batch is posted: the batch itself tells whether the
-        // run has ended.
-        FMessageThread->WaitParked();
-        if (FMessageThread->EndPosted())
-            Terminate();
     }
 }

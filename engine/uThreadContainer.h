@@ -13,15 +13,16 @@
 
 class QObject;
 
-// Where the steps of a pass fall in running time: pass k starts at (k - 1) x PassLength, its
-// snapshot is copied CopyAt later and the notifier is woken NotifyAt after the pass's start.
-// The tick of a pass is made at Run for the first pass, and for each later one as soon as the
-// pass before has posted its batch (PassLength - NotifyAt before the pass's start): the wake
-// that notifies also begins the next pass, and the copies and batches keep their deadlines.
+// Where a pass falls in running time: pass k starts at (k - 1) x PassLength and ends NotifyAt
+// later, when the pacing worker copies the pass's tick into the snapshot and wakes the notifier.
+// The tick of the first pass is made at Run; each later one as soon as the batch before it is
+// posted, by the notifier waking the counting worker (PassLength - NotifyAt before the pass's
+// start). So the pacing worker wakes once a pass, at its deadline. A copy made earlier in the
+// pass would hold the same values: nothing but a move of the total changes the counting worker's
+// results between its tick and the notification, and a move also updates a copy already made.
 struct TPacing
 {
     std::chrono::nanoseconds PassLength = std::chrono::seconds(1);
-    std::chrono::nanoseconds CopyAt = std::chrono::milliseconds(500);
     std::chrono::nanoseconds NotifyAt = std::chrono::milliseconds(999);
 
     // The real pacing with every span divided by divisor (at least 1).
@@ -58,8 +59,11 @@ public:
 
 private:
     void Body() override;
-    // Waits until the running time reaches target; false when the engine is being destroyed.
+    // Waits until the running time reaches target; false when the engine is being destroyed or
+    // its end has been posted.
     bool WaitUntilRunning(std::chrono::nanoseconds target);
+    // On the notifier's thread, after each batch: the next tick, or the end of the pacing.
+    void AfterBatch(bool runEnded);
 
     TChronoSnapshot FSnapshot;
     std::unique_ptr<TTimeThread> FTimeThread;
@@ -72,6 +76,7 @@ private:
     // Guarded by FLock.
     bool FStarted = false;
     bool FPaused = false;
+    bool FRunEnded = false;                          // the final batch is posted
     std::chrono::steady_clock::time_point FBase;     // where running time 0 lies
     std::chrono::steady_clock::time_point FPausedAt; // when the running time froze
 };

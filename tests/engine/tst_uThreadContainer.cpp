@@ -435,6 +435,9 @@ void TestThreadContainer::realPacingSpacesBatchesBySeconds()
     const auto run = TChronoLog::Clock::now();
     engine.Resume();
     QVERIFY(log.RunUntil(u"finished"_s, 10000));
+    // The end posted ends the pacing worker at once, not at the next pass's deadline a second
+    // later: the run bar waits for it no longer than this.
+    QVERIFY(engine.WaitFor(500ms));
 
     const auto first = log.ArrivalOf(1) - run;
     const auto second = log.ArrivalOf(2) - run;
