@@ -120,10 +120,11 @@ void TMainThread::Body()
     for (qint64 pass = 0;; ++pass) {
         {
             // A paused engine stands still where it is: it reads its stop request only once it
-            // runs again (or is destroyed), also when the pause let it finish a pass.
+            // runs again (or is destroyed), also when the pause let it finish a pass. Once its
+            // end is posted there is nothing left to run.
             std::unique_lock lock(FLock);
-            FChanged.wait(lock, [this] { return FQuit || !FPaused; });
-            if (FQuit)
+            FChanged.wait(lock, [this] { return FQuit || FRunEnded || !FPaused; });
+            if (FQuit || FRunEnded)
                 return;
             if (FStopRequested)
                 break;
