@@ -108,7 +108,6 @@ void TMainThread::AfterBatch(bool runEnded)
             return;
         }
         FRunEnded = true;
-        FStopRequested = true;
     }
     // The pacing worker is waiting for the next pass's notification: it ends now.
     FChanged.notify_all();
