@@ -11,9 +11,12 @@ enum TChronoMessageId : int
     WM_CHRONO_FINISHED = 0x5401,   // to the run bar: the run has ended
     WM_CHRONO_BEEP = 0x5410,       // to the run bar: play the intermediate beep
     WM_CHRONO_FINALSOUND = 0x5411, // to the run bar: play the final sound
+    WM_CHRONO_WARNING = 0x5412,    // to the run bar: play the warning cue (once a run)
+    WM_CHRONO_BARPHASE = 0x5413,   // to the run bar: WParam the run's new TRunPhase
     WM_CHRONO_DIGIT = 0x5421,      // to the display: WParam digit index 0..5, LParam its value
     WM_CHRONO_PROGRESS = 0x5422,   // to the display: WParam seconds since the start of the run
     WM_CHRONO_TOTAL = 0x5423,      // to the display: WParam the run's new total, in seconds
+    WM_CHRONO_PHASE = 0x5424,      // to the display: WParam the run's new TRunPhase
 };
 
 // A posted window message: its number and its two parameters.

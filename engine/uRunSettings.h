@@ -17,6 +17,19 @@ constexpr TCountDirection CountDirectionOf(qint32 stored)
     return stored == 0 ? TCountDirection::Up : TCountDirection::Down;
 }
 
+// What a run does when its time is up; the numbers are those stored in the settings (EndMode).
+enum class TEndMode : qint32
+{
+    Stop = 0,     // the final sound, the end-of-run box, then a fresh start
+    Overtime = 1, // the final sound, then the time past the end is counted
+};
+
+// A stored end mode: 1 counts the overtime, anything else stops.
+constexpr TEndMode EndModeOf(qint32 stored)
+{
+    return stored == 1 ? TEndMode::Overtime : TEndMode::Stop;
+}
+
 // What one run needs to know, handed to the engine by the run bar when the run is made.
 struct TRunSettings
 {
@@ -24,9 +37,27 @@ struct TRunSettings
     quint32 Total = 0;       // seconds; counting up, 0 runs without end
     quint32 Interval = 0;    // seconds between intermediate beeps; 0: none
     bool BeepActive = false; // at the start; the run bar may switch it during the run
+    // Seconds before the end at which the warning phase begins; 0: none. A run whose total
+    // at its start is not longer than this has no warning phase.
+    quint32 WarningTime = 0;
+    TEndMode EndMode = TEndMode::Stop;
+    bool EndFlash = false; // the digits flash briefly when the time is up
 
     bool operator==(const TRunSettings&) const = default;
 };
+
+// Where a run stands, as the class sees it. The numbers travel in WM_CHRONO_PHASE.
+enum class TRunPhase : quint8
+{
+    Normal = 0,       // before the warning time, or no warning set
+    Warning = 1,      // the warning time or less is left
+    Ended = 2,        // the time is up and the run stopped (TEndMode::Stop)
+    Overtime = 3,     // the time is up and the time past the end is counted
+    OvertimeFull = 4, // the overtime count has reached the largest time the digits show
+};
+
+// The largest time six digits HH:MM:SS show: 99:59:59. The overtime count stops there.
+inline constexpr quint32 MaxShownSeconds = 99 * 3600 + 59 * 60 + 59;
 
 // The longest run the windows allow: 24 h 59 min 59 s.
 inline constexpr quint32 MaxRunTotal = 24 * 3600 + 59 * 60 + 59;
