@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uRunSettings.h"
+
 #include <QtGlobal>
 #include <array>
 #include <mutex>
@@ -10,9 +12,13 @@ struct TTickResult
 {
     std::array<bool, 3> PartChanged{}; // this component changed at the tick
     std::array<quint8, 3> PartValues{};
-    bool BeepDue = false;  // an intermediate beep falls on the tick
-    quint32 Elapsed = 0;   // ticks since the start of the run
-    bool Finished = false; // the tick is the final one of the run
+    bool BeepDue = false;                // an intermediate beep falls on the tick
+    quint32 Elapsed = 0;                 // ticks since the start of the run
+    bool Finished = false;               // the tick is the final one of the run
+    bool FinalDue = false;               // the time is up at this tick: the final sound
+    bool WarningDue = false;             // the warning phase begins at this tick, by time passing
+    TRunPhase Phase = TRunPhase::Normal; // the run's phase after the tick
+    bool WarningArmed = false;           // the run has a warning phase
 
     bool operator==(const TTickResult&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "uMessageThread.h"
 
 #include "uChronoMessages.h"
+#include "uRunCount.h"
 
 void TChronoBatch::Add(QObject* receiver, int message, quintptr wParam, qintptr lParam)
 {
@@ -16,11 +17,29 @@ std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total)
     return {digits[0], digits[2], digits[4]};
 }
 
-TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
-                          QObject* barWindow, QObject* displayWindow)
+namespace {
+// The phase, to the display at once and to the bar, when it is not the one they know.
+void AddPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* displayWindow)
+{
+    if (phase != sent.Phase)
+        batch.Add(displayWindow, WM_CHRONO_PHASE, static_cast<quintptr>(phase));
+}
+
+void AddBarPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* barWindow)
+{
+    if (phase == sent.Phase)
+        return;
+    batch.Add(barWindow, WM_CHRONO_BARPHASE, static_cast<quintptr>(phase));
+    sent.Phase = phase;
+}
+} // namespace
+
+TChronoBatch ComposeBatch(const TTickResult& tick, TSentState& sent, QObject* barWindow,
+                          QObject* displayWindow)
 {
     TChronoBatch batch;
     batch.Add(displayWindow, WM_CHRONO_PROGRESS, tick.Elapsed);
+    AddPhase(batch, tick.Phase, sent, displayWindow);
     for (int c = 2; c >= 0; --c) {
         const auto part = static_cast<std::size_t>(c);
         if (!tick.PartChanged[part])
@@ -28,48 +47,53 @@ TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTe
         const quint8 value = tick.PartValues[part];
         batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c + 1), value % 10);
         const auto tens = static_cast<quint8>(value / 10);
-        if (tens != sentTens[part]) {
+        if (tens != sent.Tens[part]) {
             batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c), tens);
-            sentTens[part] = tens;
+            sent.Tens[part] = tens;
         }
     }
     if (tick.BeepDue)
         batch.Add(barWindow, WM_CHRONO_BEEP);
-    if (tick.Finished) {
+    if (tick.WarningDue)
+        batch.Add(barWindow, WM_CHRONO_WARNING);
+    if (tick.FinalDue)
         batch.Add(barWindow, WM_CHRONO_FINALSOUND);
+    AddBarPhase(batch, tick.Phase, sent, barWindow);
+    if (tick.Finished)
         batch.Add(barWindow, WM_CHRONO_FINISHED);
-    }
     return batch;
 }
 
-TChronoBatch ComposeTotalChange(TCountDirection direction, quint32 oldTotal, quint32 newTotal,
-                                quint32 shown, std::array<quint8, 3>& sentTens,
-                                QObject* displayWindow)
+TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint32 newTotal,
+                                quint32 elapsed, const TTickResult& tick, TSentState& sent,
+                                QObject* barWindow, QObject* displayWindow)
 {
     TChronoBatch batch;
     batch.Add(displayWindow, WM_CHRONO_TOTAL, newTotal);
-    if (direction == TCountDirection::Down) {
-        const auto left = [shown](quint32 total) { return total > shown ? total - shown : 0; };
-        const std::array<quint8, 6> before = DigitsOf(left(oldTotal));
-        const std::array<quint8, 6> after = DigitsOf(left(newTotal));
-        for (int c = 2; c >= 0; --c) {
-            const auto part = static_cast<std::size_t>(c);
-            const auto units = static_cast<std::size_t>(2 * c + 1);
-            const auto tens = static_cast<std::size_t>(2 * c);
-            if (after[units] != before[units])
-                batch.Add(displayWindow, WM_CHRONO_DIGIT, units, after[units]);
-            if (after[tens] != sentTens[part]) {
-                batch.Add(displayWindow, WM_CHRONO_DIGIT, tens, after[tens]);
-                sentTens[part] = after[tens];
-            }
+    AddPhase(batch, tick.Phase, sent, displayWindow);
+    const std::array<quint8, 6> before =
+        DigitsOf(ShownSeconds(run.Direction, run.EndMode, oldTotal, elapsed));
+    const std::array<quint8, 6> after =
+        DigitsOf(ShownSeconds(run.Direction, run.EndMode, newTotal, elapsed));
+    for (int c = 2; c >= 0; --c) {
+        const auto part = static_cast<std::size_t>(c);
+        const auto units = static_cast<std::size_t>(2 * c + 1);
+        const auto tens = static_cast<std::size_t>(2 * c);
+        if (after[units] != before[units])
+            batch.Add(displayWindow, WM_CHRONO_DIGIT, units, after[units]);
+        if (after[tens] != sent.Tens[part]) {
+            batch.Add(displayWindow, WM_CHRONO_DIGIT, tens, after[tens]);
+            sent.Tens[part] = after[tens];
         }
     }
+    AddBarPhase(batch, tick.Phase, sent, barWindow);
     return batch;
 }
 
 TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run)
-    : FBarWindow(barWindow), FDisplayWindow(displayWindow), FDirection(run.Direction),
-      FSentTens(InitialSentTens(run.Direction, run.Total)), FTotal(run.Total)
+    : FBarWindow(barWindow), FDisplayWindow(displayWindow),
+      FRun(run), FSent{InitialSentTens(run.Direction, run.Total), TRunPhase::Normal},
+      FTotal(run.Total)
 {
     Start(TThreadPriority::TimeCritical);
 }
@@ -85,16 +109,21 @@ void TMessageThread::AttachSnapshot(const TChronoSnapshot& snapshot)
 }
 
 std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta,
-                                                   const std::function<void(quint32)>& apply)
+                                                   const std::function<TTickResult(quint32)>& apply)
 {
     const std::lock_guard lock(FPostLock);
     if (FEndPosted)
         return std::nullopt;
-    const quint32 total = AdjustedTotal(FDirection, FTotal, FPostedElapsed, delta);
+    const quint32 total = AdjustedTotal(FRun.Direction, FTotal, FPostedElapsed, delta);
     if (total == FTotal)
         return std::nullopt;
-    apply(total);
-    Post(ComposeTotalChange(FDirection, FTotal, total, FPostedElapsed, FSentTens, FDisplayWindow));
+    TTickResult tick = apply(total);
+    // The phase the windows are to show is the one of the tick they have been sent: a tick
+    // made but not posted yet brings its own.
+    if (tick.Elapsed != FPostedElapsed)
+        tick.Phase = PhaseOf(FRun, tick.WarningArmed, total, FPostedElapsed);
+    Post(ComposeTotalChange(FRun, FTotal, total, FPostedElapsed, tick, FSent, FBarWindow,
+                            FDisplayWindow));
     FTotal = total;
     return total;
 }
@@ -120,7 +149,7 @@ void TMessageThread::Step()
     {
         const std::lock_guard lock(FPostLock);
         const TTickResult tick = FSnapshot->Load();
-        Post(ComposeBatch(tick, FSentTens, FBarWindow, FDisplayWindow));
+        Post(ComposeBatch(tick, FSent, FBarWindow, FDisplayWindow));
         FPostedElapsed = tick.Elapsed;
         FEndPosted = tick.Finished;
         ended = tick.Finished;

@@ -23,33 +23,43 @@ struct TChronoPost
     bool operator==(const TChronoPost&) const = default;
 };
 
-// The messages of one tick, in the order of posting: progress, then seconds, minutes and hours
-// (units before tens), then beep, final sound and finished. The batch itself has a fixed capacity;
-// posting each message allocates its event.
+// The messages of one tick, in the order of posting: progress, the phase when it changed (to the
+// display, before the digits, so that they are drawn at once in the phase's colours), seconds,
+// minutes and hours (units before tens), then beep, warning, final sound, the phase for the bar
+// and finished. The batch itself has a fixed capacity; posting each message allocates its event.
 struct TChronoBatch
 {
-    static constexpr int Capacity = 10;
+    static constexpr int Capacity = 14;
     std::array<TChronoPost, Capacity> Posts{};
     int Count = 0;
 
     void Add(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
 };
 
+// What the windows have been sent: the tens digits the display shows (hours, minutes, seconds)
+// and the phase both windows know. The notifier skips a tens digit that has not changed.
+struct TSentState
+{
+    std::array<quint8, 3> Tens{};
+    TRunPhase Phase = TRunPhase::Normal;
+};
+
 // The tens digits (hours, minutes, seconds) on a display just reset for a run: zeros counting
 // up, the total's tens digits counting down.
 std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total);
 
-// The batch for one tick. sentTens holds the tens digits the display shows and is brought up
-// to date with the tens digits the batch posts.
-TChronoBatch ComposeBatch(const TTickResult& tick, std::array<quint8, 3>& sentTens,
-                          QObject* barWindow, QObject* displayWindow);
+// The batch for one tick. sent holds what the windows show and is brought up to date with what
+// the batch posts.
+TChronoBatch ComposeBatch(const TTickResult& tick, TSentState& sent, QObject* barWindow,
+                          QObject* displayWindow);
 
-// The batch that shows a new total at once, while the display shows `shown` seconds of the run:
-// the new total, then the digits of the time shown that move (counting down; units before
-// tens, seconds first). sentTens is brought up to date like ComposeBatch's.
-TChronoBatch ComposeTotalChange(TCountDirection direction, quint32 oldTotal, quint32 newTotal,
-                                quint32 shown, std::array<quint8, 3>& sentTens,
-                                QObject* displayWindow);
+// The batch that shows a new total at once, `elapsed` seconds into the run, the tick as the new
+// total leaves it being `tick`: the new total, the phase when it changed, then the digits of the
+// time shown that move (units before tens, seconds first): the time left counting down, the
+// time past the end in overtime. sent is brought up to date like ComposeBatch's.
+TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint32 newTotal,
+                                quint32 elapsed, const TTickResult& tick, TSentState& sent,
+                                QObject* barWindow, QObject* displayWindow);
 
 // The notifier of the tick engine: each wake (Resume) posts the batch of the engine's latest
 // snapshot, the progress and digits to the display window, the sound and end requests to the
@@ -68,11 +78,12 @@ public:
     void AttachAfterBatch(std::function<void(bool runEnded)> afterBatch);
 
     // Moves the run's total by delta seconds, from any thread, between two batches: the new
-    // total is bounded by what the display shows (AdjustedTotal), `apply` makes the change in
-    // the rest of the engine, then the display is sent the time and the total to show. Nothing
-    // changes, and this returns nothing, when the bounds leave no room or once the end has
-    // been posted.
-    std::optional<quint32> ChangeTotal(qint32 delta, const std::function<void(quint32)>& apply);
+    // total is bounded by the time run (AdjustedTotal), `apply` makes the change in the rest of
+    // the engine and gives back the latest tick as it leaves it, then the windows are sent the
+    // time, the phase and the total to show. Nothing changes, and this returns nothing, when the
+    // bounds leave no room or once the end has been posted.
+    std::optional<quint32> ChangeTotal(qint32 delta,
+                                       const std::function<TTickResult(quint32)>& apply);
 
 private:
     void Step() override;
@@ -82,12 +93,12 @@ private:
     std::function<void(bool runEnded)> FAfterBatch;
     QObject* FBarWindow = nullptr;
     QObject* FDisplayWindow = nullptr;
-    TCountDirection FDirection;
+    TRunSettings FRun; // as the run began; its total is FTotal
 
     // Held while a batch is made and posted, so that the posts of a change of the total and
     // of the ticks never cross.
     mutable std::mutex FPostLock;
-    std::array<quint8, 3> FSentTens{};
+    TSentState FSent;
     quint32 FTotal = 0;
     quint32 FPostedElapsed = 0; // the ticks the display has been sent
     bool FEndPosted = false;

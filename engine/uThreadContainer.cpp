@@ -70,6 +70,7 @@ std::optional<quint32> TMainThread::AdjustTotal(qint32 delta)
         // A tick already copied but not posted yet is copied again with the new total.
         if (FSnapshot.Load().Elapsed == tick.Elapsed)
             FSnapshot.Store(tick);
+        return tick;
     });
 }
 

@@ -45,7 +45,7 @@ public:
         {
             AcceptChronoMessage(event);
             const int type = static_cast<int>(event->type());
-            if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_TOTAL)
+            if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_PHASE)
                 return QObject::event(event);
             const auto* message = static_cast<TChronoMessage*>(event);
             FLog.Add(FIsBar, message->Message(), message->WParam(), message->LParam());
@@ -59,6 +59,9 @@ public:
 
     TWindow Bar{*this, true};
     TWindow Display{*this, false};
+    // Whether the phase messages are written down ("phase 3" to the display, "bar phase 3");
+    // the tests of runs without a warning or an overtime leave them out.
+    bool ShowPhases = false;
     QList<TEntry> Entries;
     // Called on the receiving thread after each entry is added.
     std::function<void(const TEntry&)> OnEntry;
@@ -132,6 +135,14 @@ private:
             text = u"final sound"_s;
         else if (toBar && message == WM_CHRONO_FINISHED && wParam == 0 && lParam == 0)
             text = u"finished"_s;
+        else if (toBar && message == WM_CHRONO_WARNING && wParam == 0 && lParam == 0)
+            text = u"warning"_s;
+        else if (!ShowPhases && (message == WM_CHRONO_PHASE || message == WM_CHRONO_BARPHASE))
+            return;
+        else if (!toBar && message == WM_CHRONO_PHASE && lParam == 0)
+            text = u"phase "_s + QString::number(wParam);
+        else if (toBar && message == WM_CHRONO_BARPHASE && lParam == 0)
+            text = u"bar phase "_s + QString::number(wParam);
         else
             text = (toBar ? u"bar"_s : u"display"_s) + u" message "_s +
                    QString::number(message, 16) + u' ' + QString::number(wParam) + u' ' +

@@ -113,7 +113,7 @@ void TestEngineWorkers::everyWakeOfTheNotifierPostsOneBatch()
     notifier.Resume();
     notifier.Resume();
     notifier.WaitParked();
-    snapshot.Store({{false, false, true}, {0, 9, 58}, false, 2, true});
+    snapshot.Store({{false, false, true}, {0, 9, 58}, false, 2, true, true});
     notifier.Resume();
     notifier.WaitParked();
     notifier.Terminate();

@@ -109,6 +109,7 @@ private slots:
     void totalMovedWhilePaused();
     void totalMovedWhileRunning_data();
     void totalMovedWhileRunning();
+    void warningAndOvertime();
 };
 
 void TestThreadContainer::wholeRun_data()
@@ -626,6 +627,45 @@ void TestThreadContainer::totalMovedWhileRunning()
     QCOMPARE(seen.Total, last);
     QCOMPARE(seen.EndTick, last);
     QCOMPARE(seen.Beeps, BeepTicks(interval, last));
+}
+
+// A 75-second count-down with a one-minute warning and the overtime counted: the warning cue and
+// the phases reach the windows with their tick, the end brings the final sound but no end of the
+// run, and a minute more in the overtime gives the class 55 seconds again.
+void TestThreadContainer::warningAndOvertime()
+{
+    TRunSettings run = RunOf(1, 75, 0, false);
+    run.WarningTime = 60;
+    run.EndMode = TEndMode::Overtime;
+    TChronoLog log;
+    log.ShowPhases = true;
+    TMainThread engine(&log.Bar, &log.Display, run, TPacing::Scaled(20));
+    log.OnEntry = [&](const TChronoLog::TEntry& entry) {
+        if (entry.Text == u"progress 80"_s)
+            engine.Suspend();
+    };
+    engine.Resume();
+    QVERIFY(log.RunUntil(u"progress 80"_s, LongWait));
+    QTest::qWait(120); // over two passes: the next tick would have come
+    QCoreApplication::sendPostedEvents();
+    log.OnEntry = nullptr;
+
+    QCOMPARE(log.Batch(14), (QStringList{u"progress 14"_s, u"digit 5=1"_s}));
+    QCOMPARE(log.Batch(15), (QStringList{u"progress 15"_s, u"phase 1"_s, u"digit 5=0"_s,
+                                         u"warning"_s, u"bar phase 1"_s}));
+    QCOMPARE(log.Batch(75), (QStringList{u"progress 75"_s, u"phase 3"_s, u"digit 5=0"_s,
+                                         u"final sound"_s, u"bar phase 3"_s}));
+    QCOMPARE(log.Batch(80), (QStringList{u"progress 80"_s, u"digit 5=5"_s}));
+    QCOMPARE(log.Count(u"warning"_s), 1);
+    QCOMPARE(log.Count(u"final sound"_s), 1);
+    QVERIFY(!log.Has(u"finished"_s));
+    QVERIFY(!log.Has(u"progress 81"_s));
+
+    const qsizetype before = log.Entries.size();
+    QCOMPARE(engine.AdjustTotal(60).value_or(0), 135u);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(log.Texts().mid(before),
+             (QStringList{u"total 135"_s, u"phase 1"_s, u"digit 4=5"_s, u"bar phase 1"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestThreadContainer)
