@@ -33,6 +33,8 @@ namespace {
 constexpr auto EngineEndWait = 500ms;
 // Pixels between the bar and the end-of-run box.
 constexpr int EndOfRunBoxGap = 8;
+// The bar's overtime text, the red of the display's digits darkened to read on a light panel.
+const QColor OvertimeTextColour(0xC0, 0x00, 0x00);
 // Room kept under a full-width display for the bar's frame until the window manager has framed
 // it.
 constexpr int TitleBarAllowance = 32;
@@ -120,8 +122,12 @@ QString TotalTimeText(const TTimeVardule& total)
 
 TRunSettings CurrentRunSettings()
 {
-    return {CountDirectionOf(Config->TypeInc), Config->TotalTime->Seconds(),
-            Config->InterBeepTime->Seconds(), Config->BeepActive};
+    TRunSettings run{CountDirectionOf(Config->TypeInc), Config->TotalTime->Seconds(),
+                     Config->InterBeepTime->Seconds(), Config->BeepActive};
+    run.WarningTime = quint32(std::max(Config->WarningTime, 0));
+    run.EndMode = EndModeOf(Config->EndMode);
+    run.EndFlash = Config->EndFlash;
+    return run;
 }
 
 void KeepOwnPlace(QWidget* box)
@@ -160,13 +166,21 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ui->BtnPause->setIcon(SharedIcon(u":/windows/pause.png"_s, u":/windows/pause_disabled.png"_s));
     ui->BtnBeep->setIcon(SharedIcon(u":/windows/beep.png"_s));
     ui->BtnQuit->setIcon(SharedIcon(u":/windows/quit.png"_s));
+    ui->BtnEnd->setIcon(SharedIcon(u":/windows/end.png"_s, u":/windows/end_disabled.png"_s));
+    const TRunSettings run = CurrentRunSettings();
+    FEndMode = run.EndMode;
+    // The end button only where a run can go past its end: otherwise the bar is as it always was.
+    if (FEndMode == TEndMode::Overtime)
+        resize(BarWidthWithEnd, height());
+    else
+        ui->BtnEnd->hide();
+    ui->BtnEnd->setEnabled(false);
     setFixedSize(size());
     if (owner != nullptr) {
         setWindowTitle(owner->windowTitle() + u" - Dialogue de visualisation"_s);
         owner->hide();
     }
 
-    const TRunSettings run = CurrentRunSettings();
     FScreenSize = Config->UserScreenSize;
     FDisplayScreen = new TDisplayScreen(Config->DisplayScreen, owner, this);
     FDisplay = new TWatchChrono(this,
@@ -192,6 +206,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     connect(ui->BtnPause, &QToolButton::clicked, this, Guarded([this] { PauseChrono(); }));
     connect(ui->BtnBeep, &QToolButton::clicked, this, Guarded([this] { ChangeBeepConfig(); }));
     connect(ui->BtnQuit, &QToolButton::clicked, this, Guarded([this] { WantCloseNavig(); }));
+    connect(ui->BtnEnd, &QToolButton::clicked, this, Guarded([this] { EndOvertime(); }));
     SetUpKeys();
     SetUpAdjustments();
 }
@@ -204,6 +219,11 @@ TNavigChrono::~TNavigChrono()
 
 void TNavigChrono::ShowBeepTime()
 {
+    // Past the end no beep sounds: the panel says where the run is instead.
+    if (FPhase == TRunPhase::Overtime || FPhase == TRunPhase::OvertimeFull) {
+        ui->BeepTime->setText(FPhase == TRunPhase::Overtime ? OvertimeText : OvertimeFullText);
+        return;
+    }
     ui->BeepTime->setText(Config->BeepActive
                               ? u"inter beep: %1"_s.arg(Config->InterBeepTime->AsText())
                               : BeepOffText);
@@ -302,6 +322,13 @@ void TNavigChrono::SetUpKeys()
         shortcut->setAutoRepeat(false);
         connect(shortcut, &QShortcut::activated, this, [this, key = runKey.Key] { RunKey(key); });
     }
+    // Enter ends an overtime, like the end button; before the end it does nothing.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        connect(shortcut, &QShortcut::activated, this, Guarded([this] { EndOvertime(); }));
+    }
     // The display takes no input and never asks for the keyboard, but a window manager may
     // still give it the keyboard: its keys are the bar's. Being disabled, it has no shortcuts
     // of its own, so the bar catches its key presses.
@@ -379,6 +406,12 @@ bool TNavigChrono::eventFilter(QObject* watched, QEvent* event)
                 RunKey(key->key());
             return true;
         }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                EndOvertime();
+            return true;
+        }
         if (const qint32 delta = AdjustmentOf(*key); delta != 0) {
             if (!key->isAutoRepeat())
                 AdjustRun(delta);
@@ -418,9 +451,21 @@ bool TNavigChrono::WndProc(const TChronoMessage& message)
 {
     switch (message.Message()) {
     case WM_CHRONO_FINISHED:
-        // Left in the queue by an engine that has been stopped since: nothing to report.
-        if (FEngine)
+        // Left in the queue by an engine that has been stopped since: nothing to report. A run
+        // counting its overtime ends only when that count is full: the class sees it on the
+        // display, and the teacher ends the run from the bar.
+        if (FEngine && FEndMode == TEndMode::Stop)
             EndOfRun();
+        else if (FEngine)
+            ui->BtnPause->setEnabled(false);
+        return true;
+    case WM_CHRONO_WARNING:
+        if (FEngine)
+            PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
+        return true;
+    case WM_CHRONO_BARPHASE:
+        if (FEngine)
+            ChangePhase(static_cast<TRunPhase>(message.WParam()));
         return true;
     case WM_CHRONO_BEEP:
         if (FEngine)
@@ -461,12 +506,41 @@ void TNavigChrono::EndOfRun()
     if (!FEngine)
         return;
     FEngine->WaitFor(EngineEndWait);
+    MakeReady();
+}
+
+void TNavigChrono::MakeReady()
+{
     FEngine.reset();
     FEngine = std::make_unique<TMainThread>(this, FDisplay, CurrentRunSettings(), FPacing);
+    ChangePhase(TRunPhase::Normal);
     ui->BtnPause->setEnabled(false);
     ui->BtnRun->setEnabled(true);
     FDisplay->Gauge()->SetPosition(0);
     FDisplay->ResetDigits();
     // A total moved during the run held for that run only.
     ui->TotalTime->setText(TotalTimeText(*Config->TotalTime));
+}
+
+void TNavigChrono::EndOvertime()
+{
+    if (!FEngine || (FPhase != TRunPhase::Overtime && FPhase != TRunPhase::OvertimeFull))
+        return;
+    MakeReady();
+}
+
+void TNavigChrono::ChangePhase(TRunPhase phase)
+{
+    FPhase = phase;
+    const bool over = phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull;
+    ui->BtnEnd->setEnabled(over);
+    // Red on the bar too, for the teacher who looks at the laptop rather than the class's screen.
+    QPalette colours = palette();
+    if (over)
+        colours.setColor(QPalette::WindowText, OvertimeTextColour);
+    ui->BeepTime->setPalette(colours);
+    QFont font = ui->BeepTime->font();
+    font.setBold(over);
+    ui->BeepTime->setFont(font);
+    ShowBeepTime();
 }

@@ -21,6 +21,11 @@ class NavigChrono;
 
 // The beep panel's text while the beeps are off.
 inline const QString BeepOffText = QStringLiteral("Beep non activé");
+// The beep panel's text while the time past the end is counted, and once that count is full.
+inline const QString OvertimeText = QStringLiteral("DÉPASSEMENT");
+inline const QString OvertimeFullText = QStringLiteral("Dépassement maximal atteint");
+// The bar's width with its button that ends an overtime; without it, the bar keeps its own.
+inline constexpr int BarWidthWithEnd = 386;
 
 // The run as the settings have it now.
 TRunSettings CurrentRunSettings();
@@ -52,6 +57,8 @@ public:
     const QString& ScreenName() const;
     // The engine of the current run; none once the bar has closed.
     TMainThread* Engine() const { return FEngine.get(); }
+    // The run's phase as the engine last told the bar.
+    TRunPhase Phase() const { return FPhase; }
 
 public Q_SLOTS:
     void ShowNavigChrono();
@@ -66,6 +73,9 @@ public Q_SLOTS:
     // total stays. A move the run has no room for plays the warning sound and emits
     // AdjustmentRefused.
     void AdjustRun(qint32 delta);
+    // Ends a run counting its overtime (the end button, Enter) and makes the same run ready
+    // again, as the end-of-run box's OK does; nothing before the time is up.
+    void EndOvertime();
 
 Q_SIGNALS:
     void AdjustmentRefused();
@@ -81,6 +91,10 @@ private:
     // Handles the engine's messages to the bar; false for any other event.
     bool WndProc(const TChronoMessage& message);
     void EndOfRun();
+    // A fresh engine for the same run, the display's start picture, Run enabled.
+    void MakeReady();
+    // The phase the engine reached: the bar's texts and its end button follow it.
+    void ChangePhase(TRunPhase phase);
     void ShowBeepTime();
     // Puts the display at the top-left corner of the usable area of the screen it belongs on
     // and the bar right under it; a full-width display (or one wider than the screen) takes
@@ -104,5 +118,7 @@ private:
     TDisplayScreen* FDisplayScreen = nullptr; // the screen the display belongs on
     TStripFollower* FFollower = nullptr;      // keeps the bar under the display
     std::unique_ptr<TMainThread> FEngine;
+    TEndMode FEndMode = TEndMode::Stop; // this opening's
+    TRunPhase FPhase = TRunPhase::Normal;
     std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
 };

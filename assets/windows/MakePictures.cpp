@@ -222,6 +222,30 @@ void QuitDoor(QPainter& p)
     p.restore();
 }
 
+// A chequered finish flag on its pole: the run bar's "end the run" button.
+void FinishFlag(QPainter& p)
+{
+    p.setPen(Line(WoodDark, 1));
+    p.setBrush(Wood);
+    p.drawRoundedRect(QRectF(5, 3, 2.5, 27), 1, 1);
+    // Four rows of five squares, waving slightly: each column a little lower than the last.
+    constexpr int Columns = 5;
+    constexpr int Rows = 4;
+    constexpr qreal Square = 4.2;
+    for (int column = 0; column < Columns; ++column) {
+        const qreal wave = column % 2 == 0 ? 0 : 0.8;
+        for (int row = 0; row < Rows; ++row) {
+            const bool dark = (row + column) % 2 == 0;
+            p.setPen(Qt::NoPen);
+            p.setBrush(dark ? QColor(20, 20, 20) : QColor(250, 250, 250));
+            p.drawRect(QRectF(7.5 + column * Square, 4 + wave + row * Square, Square, Square));
+        }
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(Line(Outline, 1));
+    p.drawRect(QRectF(7.5, 4, Columns * Square, Rows * Square + 0.8));
+}
+
 void GreenTick(QPainter& p)
 {
     QPainterPath tick;
@@ -322,6 +346,9 @@ int main(int argc, char** argv)
         done;
     done = Save(folder, QStringLiteral("beep.png"), Draw(32, Horn)) && done;
     done = Save(folder, QStringLiteral("quit.png"), Draw(32, QuitDoor)) && done;
+    const QImage finish = Draw(32, FinishFlag);
+    done = Save(folder, QStringLiteral("end.png"), finish) && done;
+    done = Save(folder, QStringLiteral("end_disabled.png"), Greyed(finish)) && done;
     done = Save(folder, QStringLiteral("ok.png"), ok) && done;
     done = Save(folder, QStringLiteral("ok_disabled.png"), Greyed(ok)) && done;
     // The program's icon is its stopwatch.

@@ -5,6 +5,7 @@
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uBoxNumber.h"
+#include "uChronoMessages.h"
 #include "uGaugeEx.h"
 #include "uNavigChrono.h"
 #include "uVarduleApp.h"
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void totalMovedFromTheKeys();
     void movedTotalHoldsForThisRunOnly();
     void menuOffersTheMoves();
+    void overtimeCountsPastTheEnd();
+    void overtimeFullStopsTheCount();
 };
 
 void TestNavigChrono::openingShowsTheSettings()
@@ -390,6 +393,9 @@ void TestNavigChrono::keys_data()
                                     << QStringList{u"running"_s, u"running beeps"_s};
     QTest::newRow("Esc ends nothing") << u"bar"_s << QList<int>{Qt::Key_Space, Qt::Key_Escape}
                                       << QStringList{u"running"_s, u"running"_s};
+    QTest::newRow("Enter ends nothing before the end")
+        << u"bar"_s << QList<int>{Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}
+        << QStringList{u"running"_s, u"running"_s, u"running"_s};
     QTest::newRow("Quit has the focus: Space still runs")
         << u"BtnQuit"_s << QList<int>{Qt::Key_Space, Qt::Key_Space}
         << QStringList{u"running"_s, u"stopped"_s};
@@ -558,6 +564,85 @@ void TestNavigChrono::menuOffersTheMoves()
     QCOMPARE(entries, (QStringList{u"Ajouter 1 minute +"_s, u"Ajouter 5 minutes Shift++"_s,
                                    u"Retirer 1 minute -"_s, u"Retirer 5 minutes Shift+-"_s}));
     QTRY_COMPARE(Shown(*bar.Display()), u"00:05:00"_s);
+}
+
+// Counting the overtime: the end brings no box; the display counts the time past the end, which
+// Pause stops and Run carries on; + gives the class time again and the end comes once more;
+// Enter ends the run and makes the same run ready, as the box's OK does.
+void TestNavigChrono::overtimeCountsPastTheEnd()
+{
+    TConfigFixture config(u"TotalTime=5\nTypeInc=1\nBeepActive=1\nInterBeepTime=2\nEndMode=1\n"_s);
+    TMain main;
+    main.show();
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    bar.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&bar));
+    auto* end = Control<QToolButton>(bar, u"BtnEnd"_s);
+    auto* beepTime = Control<QLabel>(bar, u"BeepTime"_s);
+    QCOMPARE(bar.size(), QSize(BarWidthWithEnd, 38));
+    QVERIFY(end->isVisible());
+    QVERIFY(!end->isEnabled());
+    const TCustomGaugeEx& gauge = *bar.Display()->Gauge();
+    TModalWatch<QMessageBox> box([](QMessageBox* shownBox) { shownBox->accept(); });
+
+    Press(bar, u"BtnRun"_s);
+    QTRY_COMPARE(bar.Phase(), TRunPhase::Overtime);
+    QVERIFY(end->isEnabled());
+    QCOMPARE(beepTime->text(), OvertimeText);
+    QTRY_COMPARE(Shown(*bar.Display()), u"00:00:03"_s);
+    QCOMPARE(RunPause(bar), Running);
+    QCOMPARE(gauge.Percent(), 100);
+
+    QTest::keyClick(&bar, Qt::Key_Space);
+    QTRY_VERIFY(StandsStill(*bar.Display(), 5));
+    const QString paused = Shown(*bar.Display());
+    QTest::keyClick(&bar, Qt::Key_Space);
+    QTRY_VERIFY(Shown(*bar.Display()) != paused);
+
+    // A minute more: the time left again, the bar out of its overtime, and a new end.
+    QTest::keyClick(&bar, Qt::Key_Plus);
+    QTRY_COMPARE(bar.Phase(), TRunPhase::Normal);
+    QVERIFY(!end->isEnabled());
+    QCOMPARE(beepTime->text(), u"inter beep: 0 H 00 min 02 sec"_s);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), TotalText(65));
+    QTRY_COMPARE(bar.Phase(), TRunPhase::Overtime);
+    // Nothing less past the end.
+    QSignalSpy refusals(&bar, &TNavigChrono::AdjustmentRefused);
+    QTest::keyClick(&bar, Qt::Key_Minus);
+    QCOMPARE(refusals.count(), 1);
+
+    QTest::keyClick(&bar, Qt::Key_Return);
+    QCOMPARE(bar.Phase(), TRunPhase::Normal);
+    QCOMPARE(RunPause(bar), Ready);
+    QVERIFY(!end->isEnabled());
+    QCOMPARE(Shown(*bar.Display()), u"00:00:05"_s);
+    QCOMPARE(gauge.Position(), 0);
+    QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), TotalText(5));
+    QVERIFY(StandsStill(*bar.Display(), 5));
+    QCOMPARE(box.Seen(), 0);
+}
+
+// Once the overtime count reaches 99:59:59 the engine ends: the bar has nothing to pause, the
+// teacher ends the run from the end button.
+void TestNavigChrono::overtimeFullStopsTheCount()
+{
+    TConfigFixture config(u"TotalTime=3600\nEndMode=1\n"_s);
+    TMain main;
+    TNavigChrono bar(&main, Fast);
+    bar.show();
+    TModalWatch<QMessageBox> box([](QMessageBox* shownBox) { shownBox->accept(); });
+    Press(bar, u"BtnRun"_s);
+    // What the engine posts when the count is full, sent as it would send it (a whole run
+    // to 99:59:59 past its end is too long for a test; the count itself is the engine's test).
+    PostChronoMessage(&bar, WM_CHRONO_BARPHASE, quintptr(TRunPhase::OvertimeFull));
+    PostChronoMessage(&bar, WM_CHRONO_FINISHED);
+    QTRY_COMPARE(bar.Phase(), TRunPhase::OvertimeFull);
+    QTRY_COMPARE(RunPause(bar), (QPair<bool, bool>{false, false}));
+    QCOMPARE(Control<QLabel>(bar, u"BeepTime"_s)->text(), OvertimeFullText);
+    Press(bar, u"BtnEnd"_s);
+    QCOMPARE(RunPause(bar), Ready);
+    QCOMPARE(box.Seen(), 0);
 }
 
 int main(int argc, char** argv)
