@@ -3,8 +3,11 @@
 // chosen: the strip at the top of the usable area, above every window and taking no focus, the
 // run bar right under the strip's real frame, a window opened over the run and closed, the keys
 // working again without a click, the end-of-run box, a second start from the menu ending the
-// desktop's launch feedback, and the main window back at its place after closing.
+// desktop's launch feedback, and the main window back at its place after closing; then a run's
+// last minutes and its overtime, seen on the strip and heard.
+#include "CueRecording.h"
 #include "DesktopTool.h"
+#include "ShownTime.h"
 #include "uWindowSetting.h"
 
 #include <QDir>
@@ -120,6 +123,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
     void stripBarKeysAndPlace();
+    void lastMinutesAndOvertime();
 
 private:
     QString KeyFile() const { return FConfig.path() + u"/Norvane/Vardule/4.conf"_s; }
@@ -268,6 +272,76 @@ void TestVarduleDesktopE2E::stripBarKeysAndPlace()
     const TWindowSettingRec place =
         TWindowSettingRec::Decode(stored.value(u"MainWindow"_s).toByteArray());
     QCOMPARE(QPoint(place.Left, place.Top), MainPlace);
+}
+
+// A run of 61 s with a one-minute warning, counting the overtime: the warning cue and the amber
+// digits at its first second; a minute less ends the run at the next second, with the final
+// sound and red digits counting past the end, and no box; Enter makes the run ready again.
+void TestVarduleDesktopE2E::lastMinutesAndOvertime()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(KeyFile()).path()));
+    {
+        QFile file(KeyFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nTotalTime=61\nTypeInc=1\nWarningTime=60\nEndMode=1\n"
+                   "UserScreenSize=4\n");
+    }
+    FVardule = Launch();
+    QVERIFY(FVardule->waitForStarted());
+    const QString main = WaitForWindow(u"Vardule 4.2"_s, 20000);
+    QVERIFY2(!main.isEmpty(), "the main window did not show on the X server");
+    Click(main, BtnShowChrono.x(), BtnShowChrono.y());
+    const QString bar = WaitForWindow(u"Vardule 4.2 - Dialogue de visualisation"_s);
+    const QString strip = WaitForWindow(u"WatchChrono"_s);
+    QVERIFY2(!bar.isEmpty() && !strip.isEmpty(), "the stopwatch did not open");
+    Xdotool({u"windowactivate"_s, u"--sync"_s, bar}, TToolFailure::Quiet);
+    QTRY_COMPARE_WITH_TIMEOUT(Focused(), bar, 3000);
+    // The strip's client area, where its digits are.
+    const QRect shown = Geometry(strip);
+    QTRY_COMPARE(ShownSeconds(Shot(shown)), 61);
+
+    TCueRecorder recorder;
+    QVERIFY2(recorder.Start(), "no recording from the test sound server");
+    KeysToDesktop({u"space"_s});
+    const double runAt = SteadySeconds();
+    QThread::msleep(1600);
+    QImage picture = Shot(shown);
+    QCOMPARE(ShownColour(picture), TDigitColour::Amber);
+    QCOMPARE(ShownSeconds(picture), 60);
+
+    // Halfway through a second, so that the second it lands in is not in doubt.
+    QThread::msleep(quint64(std::max(0.0, 2.5 - (SteadySeconds() - runAt)) * 1000));
+    KeysToDesktop({u"minus"_s});
+    const double lessAt = SteadySeconds() - runAt;
+    QTRY_COMPARE_WITH_TIMEOUT(ShownColour(Shot(shown)), TDigitColour::Red, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(Shot(shown)), 2, 5000);
+    QCOMPARE(ShownColour(Shot(shown)), TDigitColour::Red);
+    QVERIFY(Xdotool({u"search"_s, u"--name"_s, u"^Information$"_s}, TToolFailure::Quiet)
+                .trimmed()
+                .isEmpty());
+
+    const std::vector<double> samples = recorder.Stop();
+    QString heard;
+    std::vector<double> cues;
+    for (const double onset : FindOnsets(samples)) {
+        cues.push_back(recorder.SteadyTimeOf(onset) - runAt);
+        heard += u" %1"_s.arg(cues.back(), 0, 'f', 3);
+    }
+    qInfo("'-' at %.3f s; cues heard at (s after Space):%s", lessAt, qPrintable(heard));
+    // The warning at the first second; the end at the second after the minute less.
+    QCOMPARE(cues.size(), size_t(2));
+    QVERIFY2(std::abs(cues[0] - 1) <= 0.2, qPrintable(heard));
+    QVERIFY2(std::abs(cues[1] - (std::floor(lessAt) + 1)) <= 0.2, qPrintable(heard));
+
+    KeysToDesktop({u"Return"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(Shot(shown)), 61, 5000);
+    QCOMPARE(ShownColour(Shot(shown)), TDigitColour::Lime);
+
+    Click(bar, BtnQuit.x(), BtnQuit.y());
+    QVERIFY(WaitUntilGone(bar));
+    Keys(WaitForWindow(u"Vardule 4.2"_s), {u"Escape"_s});
+    QVERIFY(FVardule->waitForFinished(15000));
+    QCOMPARE(FVardule->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestVarduleDesktopE2E)

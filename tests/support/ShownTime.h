@@ -29,22 +29,64 @@ inline TWatchLayout LayoutOf(QSize window)
     return WatchLayout(FullWidthSize(window.width(), window.height()));
 }
 
-// The time the display shows, read from its picture segment by segment, in seconds; -1 when a
-// digit is no figure.
+// The colour the digits are lit in: lime as a run goes, amber in its last minutes, red past its
+// end.
+enum class TDigitColour
+{
+    None, // no segment lit
+    Lime,
+    Amber,
+    Red,
+};
+
+inline TDigitColour DigitColourOf(const QColor& colour)
+{
+    if (colour.blue() >= 100)
+        return TDigitColour::None;
+    if (colour.green() > 200 && colour.red() < 100)
+        return TDigitColour::Lime;
+    if (colour.red() > 200)
+        return colour.green() > 120 ? TDigitColour::Amber : TDigitColour::Red;
+    return TDigitColour::None;
+}
+
+// The centre of segment s of digit k on a display's picture.
+inline QPoint SegmentCentre(const TWatchLayout& layout, size_t k, size_t s)
+{
+    const int u = layout.Unit;
+    const TSegmentPlace& place = SegmentPlaces[s];
+    const QPoint centre = place.Kind == TSegmentKind::Horizontal
+                              ? QPoint(place.X * u + 4 * u, place.Y * u + u)
+                              : QPoint(place.X * u + u, place.Y * u + 7 * u / 2);
+    return layout.Digits[k].topLeft() + centre;
+}
+
+// The colour of the display's lit segments; None when none is lit (during the end's flash).
+inline TDigitColour ShownColour(const QImage& picture)
+{
+    const TWatchLayout layout = LayoutOf(picture.size());
+    for (size_t k = 0; k < layout.Digits.size(); ++k) {
+        for (size_t s = 0; s < SegmentPlaces.size(); ++s) {
+            const TDigitColour colour =
+                DigitColourOf(picture.pixelColor(SegmentCentre(layout, k, s)));
+            if (colour != TDigitColour::None)
+                return colour;
+        }
+    }
+    return TDigitColour::None;
+}
+
+// The time the display shows, read from its picture segment by segment, in seconds, whatever
+// colour its digits are lit in; -1 when a digit is no figure.
 inline int ShownSeconds(const QImage& picture)
 {
     const TWatchLayout layout = LayoutOf(picture.size());
-    const int u = layout.Unit;
     std::array<int, 6> digits{};
     for (size_t k = 0; k < digits.size(); ++k) {
         quint8 mask = 0;
         for (size_t s = 0; s < SegmentPlaces.size(); ++s) {
-            const TSegmentPlace& place = SegmentPlaces[s];
-            const QPoint centre = place.Kind == TSegmentKind::Horizontal
-                                      ? QPoint(place.X * u + 4 * u, place.Y * u + u)
-                                      : QPoint(place.X * u + u, place.Y * u + 7 * u / 2);
-            const QColor colour = picture.pixelColor(layout.Digits[k].topLeft() + centre);
-            if (colour.green() > 200 && colour.red() < 100 && colour.blue() < 100)
+            const QColor colour = picture.pixelColor(SegmentCentre(layout, k, s));
+            if (DigitColourOf(colour) != TDigitColour::None)
                 mask |= quint8(1u << s);
         }
         const auto* found = std::find(SegmentMasks.begin(), SegmentMasks.end(), mask);
