@@ -18,6 +18,33 @@ quint8 DefaultScreenSize(int screenWidth)
     return quint8(ScreenSizeRow(ScreenSizeOfWidth(screenWidth)));
 }
 
+// The members holding a sound's type and file, for the setters and the getters alike.
+template <typename TSettings> auto& SoundTypeOf(TSettings& config, TSoundKind kind)
+{
+    switch (kind) {
+    case TSoundKind::Beep:
+        return config.TypeBeepSound;
+    case TSoundKind::Warning:
+        return config.TypeWarningSound;
+    case TSoundKind::Final:
+        break;
+    }
+    return config.TypeFinalSound;
+}
+
+template <typename TSettings> auto& SoundPathOf(TSettings& config, TSoundKind kind)
+{
+    switch (kind) {
+    case TSoundKind::Beep:
+        return config.IntermediateBeepPath;
+    case TSoundKind::Warning:
+        return config.WarningBeepPath;
+    case TSoundKind::Final:
+        break;
+    }
+    return config.FinalBeepPath;
+}
+
 } // namespace
 
 TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
@@ -39,6 +66,9 @@ void TConfig::Initialise()
     TypeInc = ChoiceInRange(TypeInc);
     TypeFinalSound = ChoiceInRange(TypeFinalSound);
     TypeBeepSound = ChoiceInRange(TypeBeepSound);
+    TypeWarningSound = ChoiceInRange(TypeWarningSound);
+    WarningTime = WarningTimeInRange(WarningTime);
+    EndMode = ChoiceInRange(EndMode);
     UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << VarduleMakerName()
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
@@ -49,6 +79,15 @@ quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)
     // The stored integer is signed: a negative one is below the range, not beyond it.
     const qint32 seconds = static_cast<qint32>(stored);
     return quint32(std::clamp<qint32>(seconds, qint32(least), qint32(MaxSeconds)));
+}
+
+qint32 TConfig::WarningTimeInRange(qint32 stored)
+{
+    constexpr qint32 minute = 60;
+    if (stored <= 0)
+        return 0;
+    // A warning of a few seconds would come with the end itself: the windows offer minutes.
+    return std::clamp<qint32>(stored / minute * minute, minute, MaxWarningSeconds);
 }
 
 qint32 TConfig::ChoiceInRange(qint32 stored)
@@ -79,13 +118,18 @@ void TConfig::DefineFields()
         MakeFieldDescRec(u"TypeInc"_s, fdInteger, &TypeInc, 0),
         MakeFieldDescRec(u"UserScreenSize"_s, fdInteger, &FStoredScreenSize, int(defaultSize)),
         MakeFieldDescRec(u"DisplayScreen"_s, fdString, &DisplayScreen, QString()),
+        MakeFieldDescRec(u"WarningTime"_s, fdInteger, &WarningTime, 0),
+        MakeFieldDescRec(u"EndMode"_s, fdInteger, &EndMode, 0),
+        MakeFieldDescRec(u"EndFlash"_s, fdBoolean, &EndFlash, true),
+        MakeFieldDescRec(u"TypeWarningSound"_s, fdInteger, &TypeWarningSound, 0),
+        MakeFieldDescRec(u"WarningBeepPath"_s, fdString, &WarningBeepPath, QString()),
     };
     AddFields(fields);
 }
 
 bool TConfig::SetSoundType(TSoundKind kind, qint32 value)
 {
-    qint32& type = kind == TSoundKind::Final ? TypeFinalSound : TypeBeepSound;
+    qint32& type = SoundTypeOf(*this, kind);
     if (value == type)
         return false;
     type = value;
@@ -94,17 +138,17 @@ bool TConfig::SetSoundType(TSoundKind kind, qint32 value)
 
 void TConfig::SetSoundPath(TSoundKind kind, const QString& path)
 {
-    (kind == TSoundKind::Final ? FinalBeepPath : IntermediateBeepPath) = path;
+    SoundPathOf(*this, kind) = path;
 }
 
 qint32 TConfig::SoundType(TSoundKind kind) const
 {
-    return kind == TSoundKind::Final ? TypeFinalSound : TypeBeepSound;
+    return SoundTypeOf(*this, kind);
 }
 
 const QString& TConfig::SoundPath(TSoundKind kind) const
 {
-    return kind == TSoundKind::Final ? FinalBeepPath : IntermediateBeepPath;
+    return SoundPathOf(*this, kind);
 }
 
 bool TConfig::CutIntervalToRun()

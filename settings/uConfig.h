@@ -5,11 +5,12 @@
 
 #include <memory>
 
-// The two sounds of a run, by the numbers the options window tags its two buttons with.
+// The sounds of a run, by the numbers the options window tags its radio buttons with.
 enum class TSoundKind : qint32
 {
-    Final = 0, // the final sound
-    Beep = 1,  // the intermediate beep
+    Final = 0,   // the final sound
+    Beep = 1,    // the intermediate beep
+    Warning = 2, // the cue of the warning time before the end
 };
 
 // Vardule's settings: the persisted values of the stopwatch, live while the program runs.
@@ -32,6 +33,13 @@ public:
     quint8 UserScreenSize = 1; // an index of ScreenSizes, or FullWidthScreenSize
     QString DisplayScreen;     // the name of the screen the display opens on; empty: the main
                                // window's
+    // The end of a run, handed to the engine in its TRunSettings.
+    qint32 WarningTime = 0; // seconds before the end the warning comes, whole minutes; 0 none
+    qint32 EndMode = 0;     // 0 stop and say the run is over, 1 count the overtime (TEndMode)
+    bool EndFlash = true;   // the digits flash briefly when the time is up
+    // The warning's cue, as the two sounds above.
+    qint32 TypeWarningSound = 0;
+    QString WarningBeepPath;
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
@@ -60,9 +68,14 @@ public:
     static constexpr quint32 MinTotalSeconds = 1;
     // A stored duration brought into least..MaxSeconds (a negative one to least).
     static quint32 SecondsInRange(quint32 stored, quint32 least = 0);
+    // The longest warning time the windows offer: an hour before the end.
+    static constexpr qint32 MaxWarningSeconds = 60 * 60;
+    // A stored warning time as the windows offer it: none (0) for a value that is not positive,
+    // otherwise whole minutes from one to MaxWarningSeconds, rounded down.
+    static qint32 WarningTimeInRange(qint32 stored);
     // A stored screen size, whole as stored: a size offered, or the 800-pixel one.
     static quint8 ScreenSizeInRange(qint32 stored);
-    // A stored direction or sound type brought to 0 or 1.
+    // A stored direction, sound type or end mode brought to 0 or 1.
     static qint32 ChoiceInRange(qint32 stored);
 
 protected:

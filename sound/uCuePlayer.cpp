@@ -27,6 +27,8 @@ QString BuiltInSoundPath(TBuiltInSound sound)
     switch (sound) {
     case TBuiltInSound::Beep:
         return u":/sounds/BEEP.wav"_s;
+    case TBuiltInSound::Warning:
+        return u":/sounds/AVERT.wav"_s;
     case TBuiltInSound::Final:
         break;
     }
@@ -60,7 +62,7 @@ void TCuePlayer::Open()
         return;
     FOpened = true;
     FWarning = std::make_unique<TWarningSound>();
-    for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep}) {
+    for (const TBuiltInSound sound : AllBuiltInSounds) {
         QFile file(BuiltInSoundPath(sound));
         QByteArray& clip = FBuiltIn[IndexOf(sound)];
         if (file.open(QIODevice::ReadOnly))

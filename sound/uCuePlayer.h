@@ -13,12 +13,17 @@ class TAudioOutput;
 class TWarningSound;
 class TWaveSamples;
 
-// The two sounds built into the program.
+// The sounds built into the program.
 enum class TBuiltInSound
 {
-    Final, // "FIN", the end of a run
-    Beep,  // "BEEP", the intermediate beep
+    Final,   // "FIN", the end of a run
+    Beep,    // "BEEP", the intermediate beep
+    Warning, // "AVERT", the chime of the warning time before the end: a clip of the program's
+             // own, not the desktop's warning sound (TCueKind::Warning, TWarningSound)
 };
+
+inline constexpr std::array AllBuiltInSounds{TBuiltInSound::Final, TBuiltInSound::Beep,
+                                             TBuiltInSound::Warning};
 
 // The resource path of a built-in sound's WAV data, e.g. ":/sounds/FIN.wav".
 QString BuiltInSoundPath(TBuiltInSound sound);
@@ -83,9 +88,10 @@ signals:
 
 private:
     std::unique_ptr<TWaveSamples> Samples(const TSoundCue& cue, TWaveProblem& problem) const;
+    // Plays the desktop's warning sound in place of a cue that cannot be played.
     void PlayWarning(const TSoundCue& cue, TWaveProblem problem);
 
-    std::array<QByteArray, 2> FBuiltIn; // WAV data, indexed by TBuiltInSound
+    std::array<QByteArray, AllBuiltInSounds.size()> FBuiltIn; // WAV data, indexed by TBuiltInSound
     bool FOpened = false;
     TAudioOutput* FOutput; // child
     std::unique_ptr<TWarningSound> FWarning;

@@ -89,3 +89,8 @@ void PlayBeepSound(qint32 type, const QString& path)
 {
     SoundThread().Play(type, path, TBuiltInSound::Beep);
 }
+
+void PlayWarningSound(qint32 type, const QString& path)
+{
+    SoundThread().Play(type, path, TBuiltInSound::Warning);
+}

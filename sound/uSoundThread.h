@@ -8,12 +8,14 @@
 #include <QtGlobal>
 #include <array>
 
-// The two sound cues of a run, played as their setting says: the built-in sound for type 0, the
+// The sound cues of a run, played as their setting says: the built-in sound for type 0, the
 // WAV file at path for any other type, the desktop's warning sound when that file cannot be
 // played. Called on the user-interface thread once the application object exists; they return
 // at once and the sound plays on. Starting a cue cuts off the one playing.
 void PlayFinalSound(qint32 type, const QString& path);
 void PlayBeepSound(qint32 type, const QString& path);
+// The cue of the warning time, some minutes before the end (built in: the "AVERT" chime).
+void PlayWarningSound(qint32 type, const QString& path);
 
 // Loads the built-in sounds and connects to the sound server ahead of the first cue. Called at
 // start-up after the application object is made; the first cue does it otherwise. The sounds
@@ -52,7 +54,7 @@ signals:
 private:
     QThread FThread;
     TCuePlayer* FPlayer; // lives on FThread; deleted by this object once the thread has ended
-    std::array<bool, 2> FLoaded{};
+    std::array<bool, AllBuiltInSounds.size()> FLoaded{};
 };
 
 // The sound thread behind the cues, made by the first call that needs it, on the

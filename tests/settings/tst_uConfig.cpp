@@ -23,6 +23,7 @@ private Q_SLOTS:
     void valuesOutOfRange_data();
     void valuesOutOfRange();
     void deletedValueComesBackAlone();
+    void earlierFileTakesTheNewDefaults();
     void savedSettingsComeBack();
     void notesFollowTheDescription();
     void soundTypeAsksForTheFileOnce_data();
@@ -59,14 +60,24 @@ void TestConfig::firstStartWritesTheDefaults()
     QCOMPARE(int(Config->UserScreenSize), size);
 
     const QString text = home.ReadKeyFile();
-    const QStringList expected{
-        u"TotalTime=300"_s,         u"InterBeepTime=30"_s, u"BeepActive=0"_s,
-        u"TypeFinalSound=0"_s,      u"FinalBeepPath="_s,   u"TypeBeepSound=0"_s,
-        u"IntermediateBeepPath="_s, u"TypeInc=0"_s,        u"UserScreenSize=%1"_s.arg(size),
-        u"DisplayScreen="_s};
+    const QStringList expected{u"TotalTime=300"_s,
+                               u"InterBeepTime=30"_s,
+                               u"BeepActive=0"_s,
+                               u"TypeFinalSound=0"_s,
+                               u"FinalBeepPath="_s,
+                               u"TypeBeepSound=0"_s,
+                               u"IntermediateBeepPath="_s,
+                               u"TypeInc=0"_s,
+                               u"UserScreenSize=%1"_s.arg(size),
+                               u"DisplayScreen="_s,
+                               u"WarningTime=0"_s,
+                               u"EndMode=0"_s,
+                               u"EndFlash=1"_s,
+                               u"TypeWarningSound=0"_s,
+                               u"WarningBeepPath="_s};
     for (const QString& line : expected)
         QVERIFY2(text.split(u'\n').contains(line), qPrintable(line + u" in\n"_s + text));
-    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 10);
+    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 15);
 }
 
 void TestConfig::storedScreenSizeWins()
@@ -134,6 +145,23 @@ void TestConfig::valuesOutOfRange_data()
     QTest::newRow("final sound 2") << u"TypeFinalSound"_s << u"2"_s << 1 << QString();
     QTest::newRow("beep sound -3") << u"TypeBeepSound"_s << u"-3"_s << 1 << QString();
     QTest::newRow("beep sound 0 stays") << u"TypeBeepSound"_s << u"0"_s << 0 << QString();
+    QTest::newRow("warning sound 5") << u"TypeWarningSound"_s << u"5"_s << 1 << QString();
+    QTest::newRow("end mode 2") << u"EndMode"_s << u"2"_s << 1 << QString();
+    QTest::newRow("end mode -1") << u"EndMode"_s << u"-1"_s << 1 << QString();
+    QTest::newRow("end mode 1 stays") << u"EndMode"_s << u"1"_s << 1 << QString();
+    // The warning comes whole minutes before the end, one to sixty of them.
+    QTest::newRow("warning of 5 minutes stays") << u"WarningTime"_s << u"300"_s << 300 << QString();
+    QTest::newRow("warning of an hour stays") << u"WarningTime"_s << u"3600"_s << 3600 << QString();
+    QTest::newRow("warning 90 s, a minute") << u"WarningTime"_s << u"90"_s << 60 << QString();
+    QTest::newRow("warning 179 s, two minutes") << u"WarningTime"_s << u"179"_s << 120 << QString();
+    QTest::newRow("warning 1 s, a minute") << u"WarningTime"_s << u"1"_s << 60 << QString();
+    QTest::newRow("warning 59 s, a minute") << u"WarningTime"_s << u"59"_s << 60 << QString();
+    QTest::newRow("warning 3601 s, an hour") << u"WarningTime"_s << u"3601"_s << 3600 << QString();
+    QTest::newRow("warning beyond, an hour")
+        << u"WarningTime"_s << u"2147483647"_s << 3600 << QString();
+    QTest::newRow("warning 0, none") << u"WarningTime"_s << u"0"_s << 0 << QString();
+    QTest::newRow("negative warning, none") << u"WarningTime"_s << u"-60"_s << 0 << QString();
+    QTest::newRow("lowest warning, none") << u"WarningTime"_s << u"-2147483648"_s << 0 << QString();
 }
 
 void TestConfig::valuesOutOfRange()
@@ -154,10 +182,14 @@ void TestConfig::valuesOutOfRange()
         QCOMPARE(time.AsText(), shown);
         QCOMPARE(time.GetPart(0) * 3600 + time.GetPart(1) * 60 + time.GetPart(2), loaded);
     } else {
-        const qint32 value = name == u"TypeInc"_s          ? Config->TypeInc
-                             : name == u"TypeFinalSound"_s ? Config->TypeFinalSound
-                                                           : Config->TypeBeepSound;
-        QCOMPARE(value, loaded);
+        const QHash<QString, qint32> values{{u"TypeInc"_s, Config->TypeInc},
+                                            {u"TypeFinalSound"_s, Config->TypeFinalSound},
+                                            {u"TypeBeepSound"_s, Config->TypeBeepSound},
+                                            {u"TypeWarningSound"_s, Config->TypeWarningSound},
+                                            {u"EndMode"_s, Config->EndMode},
+                                            {u"WarningTime"_s, Config->WarningTime}};
+        QVERIFY2(values.contains(name), qPrintable(name));
+        QCOMPARE(values.value(name), loaded);
     }
     Config->SaveConfig();
     QVERIFY(home.ReadKeyFile().contains(u"%1=%2\n"_s.arg(name).arg(loaded)));
@@ -185,6 +217,34 @@ void TestConfig::deletedValueComesBackAlone()
     QVERIFY(home.ReadKeyFile().contains(u"TotalTime=600\n"_s));
 }
 
+// A file an earlier Vardule kept, every value it knew and none of the run's end: those take
+// their defaults, the others stay as they were, and the file gains the new keys.
+void TestConfig::earlierFileTakesTheNewDefaults()
+{
+    const TempConfigHome home;
+    QDir().mkpath(QFileInfo(home.KeyFile()).path());
+    home.WriteKeyFile(
+        u"[General]\nTotalTime=420\nInterBeepTime=45\nBeepActive=1\nTypeFinalSound=1\n"
+        u"FinalBeepPath=/srv/sons/gong.wav\nTypeBeepSound=0\nIntermediateBeepPath=\nTypeInc=1\n"
+        u"UserScreenSize=3\nDisplayScreen=HDMI-1\n"_s);
+    const TConfigInstance instance(home.Environment());
+    QCOMPARE(Config->WarningTime, 0);
+    QCOMPARE(Config->EndMode, 0);
+    QCOMPARE(Config->EndFlash, true);
+    QCOMPARE(Config->TypeWarningSound, 0);
+    QCOMPARE(Config->WarningBeepPath, QString());
+    QCOMPARE(Config->TotalTime->Seconds(), 420u);
+    QCOMPARE(Config->InterBeepTime->Seconds(), 45u);
+    QCOMPARE(Config->TypeFinalSound, 1);
+    QCOMPARE(Config->FinalBeepPath, u"/srv/sons/gong.wav"_s);
+    QCOMPARE(Config->TypeInc, 1);
+    QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
+    const QString text = home.ReadKeyFile();
+    QVERIFY2(text.endsWith(u"DisplayScreen=HDMI-1\nWarningTime=0\nEndMode=0\nEndFlash=1\n"
+                           u"TypeWarningSound=0\nWarningBeepPath=\n"_s),
+             qPrintable(text));
+}
+
 void TestConfig::savedSettingsComeBack()
 {
     const TempConfigHome home;
@@ -201,8 +261,17 @@ void TestConfig::savedSettingsComeBack()
         Config->IntermediateBeepPath = u"C:\\Sons\\bip.wav"_s;
         Config->UserScreenSize = 4;
         Config->DisplayScreen = u"HDMI-1"_s;
+        Config->WarningTime = 600;
+        Config->EndMode = 1;
+        Config->EndFlash = false;
+        Config->TypeWarningSound = 1;
+        Config->WarningBeepPath = u"/srv/sons/avertissement à 5'.wav"_s;
         Config->SaveConfig();
     }
+    const QString text = home.ReadKeyFile();
+    for (const QString& line :
+         {u"WarningTime=600"_s, u"EndMode=1"_s, u"EndFlash=0"_s, u"TypeWarningSound=1"_s})
+        QVERIFY2(text.split(u'\n').contains(line), qPrintable(line + u" in\n"_s + text));
     const TConfigInstance instance(home.Environment());
     QCOMPARE(Config->TotalTime->Seconds(), 5025u);
     QCOMPARE(Config->TotalTime->AsText(), u"1 H 23 min 45 sec"_s);
@@ -214,6 +283,11 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->IntermediateBeepPath, u"C:\\Sons\\bip.wav"_s);
     QCOMPARE(int(Config->UserScreenSize), 4);
     QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
+    QCOMPARE(Config->WarningTime, 600);
+    QCOMPARE(Config->EndMode, 1);
+    QCOMPARE(Config->EndFlash, false);
+    QCOMPARE(Config->TypeWarningSound, 1);
+    QCOMPARE(Config->WarningBeepPath, u"/srv/sons/avertissement à 5'.wav"_s);
 }
 
 void TestConfig::notesFollowTheDescription()
@@ -238,11 +312,24 @@ void TestConfig::soundTypeAsksForTheFileOnce_data()
     QTest::newRow("beep: built-in to file") << TSoundKind::Beep << 0 << 1 << true;
     QTest::newRow("beep: back to built-in") << TSoundKind::Beep << 1 << 0 << false;
     QTest::newRow("beep: built-in again") << TSoundKind::Beep << 0 << 0 << false;
+    QTest::newRow("warning: built-in to file") << TSoundKind::Warning << 0 << 1 << true;
+    QTest::newRow("warning: back to built-in") << TSoundKind::Warning << 1 << 0 << false;
 }
 
-// The type changes at once, whatever comes of the choice of file; neither path moves, so a
-// choice cancelled leaves the sound's old file, and going back to the built-in sound keeps it
-// for later.
+namespace {
+
+const QList<TSoundKind> SoundKinds{TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning};
+
+// Each sound's own file, so that a path going to the wrong sound shows.
+QString PathOf(TSoundKind kind)
+{
+    return u"/sons/%1.wav"_s.arg(int(kind));
+}
+
+} // namespace
+
+// The type changes at once, whatever comes of the choice of file; no path moves, so a choice
+// cancelled leaves the sound's old file, and going back to the built-in sound keeps it for later.
 void TestConfig::soundTypeAsksForTheFileOnce()
 {
     QFETCH(TSoundKind, kind);
@@ -250,17 +337,17 @@ void TestConfig::soundTypeAsksForTheFileOnce()
     QFETCH(int, chosen);
     const TempConfigHome home;
     const TConfigInstance instance(home.Environment());
-    Config->FinalBeepPath = u"/ancien/fin.wav"_s;
-    Config->IntermediateBeepPath = u"/sons/bip.wav"_s;
-    Config->TypeFinalSound = kind == TSoundKind::Final ? before : 0;
-    Config->TypeBeepSound = kind == TSoundKind::Beep ? before : 0;
+    for (const TSoundKind sound : SoundKinds)
+        Config->SetSoundPath(sound, PathOf(sound));
+    Config->SetSoundType(kind, before);
 
     QTEST(Config->SetSoundType(kind, chosen), "asks");
     QCOMPARE(Config->SoundType(kind), chosen);
-    const TSoundKind other = kind == TSoundKind::Final ? TSoundKind::Beep : TSoundKind::Final;
-    QCOMPARE(Config->SoundType(other), 0);
-    QCOMPARE(Config->FinalBeepPath, u"/ancien/fin.wav"_s);
-    QCOMPARE(Config->IntermediateBeepPath, u"/sons/bip.wav"_s);
+    for (const TSoundKind sound : SoundKinds) {
+        if (sound != kind)
+            QCOMPARE(Config->SoundType(sound), 0);
+        QCOMPARE(Config->SoundPath(sound), PathOf(sound));
+    }
 }
 
 void TestConfig::chosenPathGoesToItsSound()
@@ -270,9 +357,17 @@ void TestConfig::chosenPathGoesToItsSound()
     Config->SetSoundPath(TSoundKind::Beep, u"/sons/bip.wav"_s);
     QCOMPARE(Config->IntermediateBeepPath, u"/sons/bip.wav"_s);
     QCOMPARE(Config->FinalBeepPath, QString());
+    QCOMPARE(Config->WarningBeepPath, QString());
     Config->SetSoundPath(TSoundKind::Final, u"/sons/gong.wav"_s);
+    Config->SetSoundPath(TSoundKind::Warning, u"/sons/carillon.wav"_s);
+    Config->SetSoundType(TSoundKind::Warning, 1);
+    QCOMPARE(Config->WarningBeepPath, u"/sons/carillon.wav"_s);
+    QCOMPARE(Config->TypeWarningSound, 1);
     QCOMPARE(Config->SoundPath(TSoundKind::Final), u"/sons/gong.wav"_s);
     QCOMPARE(Config->SoundPath(TSoundKind::Beep), u"/sons/bip.wav"_s);
+    QCOMPARE(Config->SoundPath(TSoundKind::Warning), u"/sons/carillon.wav"_s);
+    QCOMPARE(Config->TypeFinalSound, 0);
+    QCOMPARE(Config->TypeBeepSound, 0);
 }
 
 void TestConfig::integerAsTextStopsTheStart()
@@ -307,7 +402,8 @@ QByteArray FileBytes(const QString& path)
 const QString CompleteFile =
     u"[General]\nTotalTime=420\nInterBeepTime=30\nBeepActive=1\nTypeFinalSound=0\n"
     u"FinalBeepPath=\nTypeBeepSound=0\nIntermediateBeepPath=\nTypeInc=1\nUserScreenSize=3\n"
-    u"DisplayScreen=\n"_s;
+    u"DisplayScreen=\nWarningTime=0\nEndMode=0\nEndFlash=1\nTypeWarningSound=0\n"
+    u"WarningBeepPath=\n"_s;
 
 } // namespace
 

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -102,6 +104,22 @@ double ToneShare(const QByteArray& samples, qsizetype from, qsizetype to, double
     return (2 * power / n) / total;
 }
 
+// Plays a cue through the function a run calls for that sound.
+void PlayCue(TBuiltInSound sound, qint32 type, const QString& path)
+{
+    switch (sound) {
+    case TBuiltInSound::Final:
+        PlayFinalSound(type, path);
+        break;
+    case TBuiltInSound::Beep:
+        PlayBeepSound(type, path);
+        break;
+    case TBuiltInSound::Warning:
+        PlayWarningSound(type, path);
+        break;
+    }
+}
+
 QByteArray ReadResource(TBuiltInSound sound)
 {
     QFile file(BuiltInSoundPath(sound));
@@ -124,6 +142,8 @@ private slots:
     void clipHeader();
     void beepEnvelope();
     void finalEnvelope();
+    void warningChime();
+    void clipsTellApart();
     void clipsLoadInThePlayer();
 
     void waveHeader_data();
@@ -143,6 +163,7 @@ private slots:
     void converted();
     void streamOfAFileThatShrinks();
 
+    void warningInPlaceOfUnplayableFile_data();
     void warningInPlaceOfUnplayableFile();
     void hostileFileGivesTheWarning_data();
     void hostileFileGivesTheWarning();
@@ -187,6 +208,7 @@ void TestSound::clipHeader_data()
     QTest::newRow("BEEP") << TBuiltInSound::Beep << 11580 << 11572 << 22050 << 11536;
     // Odd-sized data, no pad byte, and a RIFF size that counts none.
     QTest::newRow("FIN") << TBuiltInSound::Final << 20507 << 20499 << 11025 << 20463;
+    QTest::newRow("AVERT") << TBuiltInSound::Warning << 19889 << 19881 << 22050 << 19845;
 }
 
 void TestSound::clipHeader()
@@ -274,11 +296,90 @@ void TestSound::finalEnvelope()
     QVERIFY(ToneShare(samples, at(0.1), at(1.1), 587.33, rate) > 0.7);
 }
 
+void TestSound::warningChime()
+{
+    const QByteArray samples = ReadResource(TBuiltInSound::Warning).mid(44);
+    QCOMPARE(samples.size(), 19845);
+    const double rate = 22050;
+    auto at = [&](double seconds) { return qsizetype(seconds * rate); };
+    auto level = [&](double from, double to) { return Rms(samples, at(from), at(to)); };
+
+    // Three notes rising, G, C, E, each struck at 0, 0.15 and 0.30 s and heard over the ring of
+    // the ones before.
+    const std::array<double, 3> notes{783.99, 1046.50, 1318.51};
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const double struck = 0.15 * double(i);
+        const double from = struck + 0.02;
+        const double to = i + 1 < notes.size() ? struck + 0.14 : 0.6;
+        QVERIFY2(ToneShare(samples, at(from), at(to), notes[i], rate) > 0.7,
+                 qPrintable(u"note %1"_s.arg(i)));
+        // Each strike is heard as one: louder just after it than just before.
+        if (i > 0)
+            QVERIFY2(level(struck + 0.005, struck + 0.03) > 1.2 * level(struck - 0.03, struck),
+                     qPrintable(u"strike %1"_s.arg(i)));
+    }
+    QVERIFY(level(0.30, 0.40) > 0.25);
+    // The last note rings down steadily, to near silence at the clip's end, without a click.
+    double previous = level(0.35, 0.40);
+    for (double t = 0.40; t < 0.85; t += 0.05) {
+        const double now = level(t, t + 0.05);
+        QVERIFY2(now < previous, qPrintable(u"grows at %1 s"_s.arg(t)));
+        previous = now;
+    }
+    QVERIFY(Rms(samples, samples.size() - 220, samples.size()) < 0.03 * level(0.30, 0.40));
+    QVERIFY(qAbs(quint8(samples.front()) - 128) <= 1);
+    QVERIFY(qAbs(quint8(samples.back()) - 128) <= 1);
+    // Loud enough, and never clipped.
+    int low = 255;
+    int high = 0;
+    for (const char sample : samples) {
+        low = std::min(low, int(quint8(sample)));
+        high = std::max(high, int(quint8(sample)));
+    }
+    QVERIFY2(low > 0 && high < 255 && high - 128 > 100,
+             qPrintable(u"%1 to %2"_s.arg(low).arg(high)));
+}
+
+void TestSound::clipsTellApart()
+{
+    // Each clip's own pitch carries little of the others' power: a teacher hears three sounds.
+    struct TPitch
+    {
+        TBuiltInSound Sound;
+        double Frequency; // its note: the warning's last, the one that rings longest
+        double From;      // s, a stretch where that note is the clip's main sound
+        double To;
+    };
+    const std::array<TPitch, 3> clips{TPitch{TBuiltInSound::Beep, 880, 0.02, 0.07},
+                                      TPitch{TBuiltInSound::Final, 587.33, 0.1, 1.1},
+                                      TPitch{TBuiltInSound::Warning, 1318.51, 0.32, 0.6}};
+    QList<qsizetype> lengths;
+    for (const TPitch& clip : clips) {
+        const QByteArray wav = ReadResource(clip.Sound);
+        const double rate = qFromLittleEndian<quint32>(wav.constData() + 24);
+        const QByteArray samples = wav.mid(44);
+        const auto from = qsizetype(clip.From * rate);
+        const auto to = qsizetype(clip.To * rate);
+        for (const TPitch& other : clips) {
+            const double share = ToneShare(samples, from, to, other.Frequency, rate);
+            if (other.Sound == clip.Sound)
+                QVERIFY2(share > 0.7, qPrintable(u"own pitch %1"_s.arg(share)));
+            else
+                QVERIFY2(share < 0.05, qPrintable(u"%1 Hz: %2"_s.arg(other.Frequency).arg(share)));
+        }
+        lengths << samples.size() * 1000 / qsizetype(rate);
+    }
+    // And three lengths: the beep about half a second, the warning under one, the final sound
+    // near two.
+    QVERIFY2(lengths[0] < 600 && lengths[2] >= 600 && lengths[2] <= 1000 && lengths[1] > 1500,
+             qPrintable(u"%1 ms, %2 ms, %3 ms"_s.arg(lengths[0]).arg(lengths[1]).arg(lengths[2])));
+}
+
 void TestSound::clipsLoadInThePlayer()
 {
     // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte.
     const TSoundThread& player = SoundThread();
-    for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
+    for (const TBuiltInSound sound : AllBuiltInSounds)
         QTRY_VERIFY_WITH_TIMEOUT(player.BuiltInLoaded(sound), 10000);
 }
 
@@ -610,7 +711,7 @@ void TestSound::madeByOtherPrograms()
 
 void TestSound::chosenCue_data()
 {
-    QTest::addColumn<bool>("beep");
+    QTest::addColumn<TBuiltInSound>("sound");
     QTest::addColumn<qint32>("type");
     QTest::addColumn<QString>("file"); // a fixture in the test folder, or a literal path
     QTest::addColumn<TCueKind>("kind");
@@ -620,11 +721,13 @@ void TestSound::chosenCue_data()
     const auto file = TCueKind::File;
     const auto warning = TCueKind::Warning;
     const auto none = TWaveProblem::None;
-    // Final sound and beep read their own settings.
-    for (const bool beep : {false, true}) {
-        const char* cue = beep ? "beep" : "final";
+    // Each sound reads its own settings.
+    for (const TBuiltInSound sound : AllBuiltInSounds) {
+        const char* cue = sound == TBuiltInSound::Final  ? "final"
+                          : sound == TBuiltInSound::Beep ? "beep"
+                                                         : "warning";
         auto row = [&](const char* name) -> QTestData& {
-            return QTest::addRow("%s, %s", cue, name) << beep;
+            return QTest::addRow("%s, %s", cue, name) << sound;
         };
         row("type 0, no path") << 0 << QString() << builtIn << none;
         row("type 0 ignores a missing file") << 0 << u"gone.wav"_s << builtIn << none;
@@ -644,7 +747,7 @@ void TestSound::chosenCue_data()
 
 void TestSound::chosenCue()
 {
-    QFETCH(bool, beep);
+    QFETCH(TBuiltInSound, sound);
     QFETCH(qint32, type);
     QFETCH(QString, file);
     QFETCH(TCueKind, kind);
@@ -658,12 +761,11 @@ void TestSound::chosenCue()
     WriteFile(u"deep.wav"_s, ToneWave({1, 2, 96000, 24}, 440, 0.1));
     const QString path = file.isEmpty() ? QString() : FDir->filePath(file);
 
-    const TSoundCue cue =
-        ChooseSoundCue(type, path, beep ? TBuiltInSound::Beep : TBuiltInSound::Final);
+    const TSoundCue cue = ChooseSoundCue(type, path, sound);
     QCOMPARE(cue.Kind, kind);
     QCOMPARE(cue.Problem, problem);
     if (kind == TCueKind::BuiltIn)
-        QCOMPARE(cue.BuiltIn, beep ? TBuiltInSound::Beep : TBuiltInSound::Final);
+        QCOMPARE(cue.BuiltIn, sound);
     else
         QCOMPARE(cue.FilePath, path);
 }
@@ -780,11 +882,20 @@ void TestSound::streamOfAFileThatShrinks()
     QCOMPARE(stream->read(100).size(), 0);
 }
 
+void TestSound::warningInPlaceOfUnplayableFile_data()
+{
+    QTest::addColumn<TBuiltInSound>("sound");
+    QTest::newRow("final sound") << TBuiltInSound::Final;
+    QTest::newRow("beep") << TBuiltInSound::Beep;
+    QTest::newRow("warning time's chime") << TBuiltInSound::Warning;
+}
+
 void TestSound::warningInPlaceOfUnplayableFile()
 {
+    QFETCH(TBuiltInSound, sound);
     const QString gone = FDir->filePath(u"gone.wav"_s);
     QSignalSpy warned(&SoundThread(), &TSoundThread::WarningPlayed);
-    PlayFinalSound(1, gone);
+    PlayCue(sound, 1, gone);
     QTRY_COMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, TWaveProblem::Missing);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, gone);

@@ -82,6 +82,7 @@ private slots:
 
     void finalSound();
     void beep();
+    void warningChime();
     void beepCutOffByFinalSound();
     void cueStartsOverWhenPlayedAgain();
     void longCueGoesOnAfterAStall();
@@ -105,7 +106,7 @@ void TestSoundE2E::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
              "needs the sound server that scripts/test starts (scripts/services.sh)");
     PreloadSoundCues();
-    for (const TBuiltInSound sound : {TBuiltInSound::Final, TBuiltInSound::Beep})
+    for (const TBuiltInSound sound : AllBuiltInSounds)
         QTRY_VERIFY_WITH_TIMEOUT(SoundThread().BuiltInLoaded(sound), 10000);
 }
 
@@ -152,6 +153,23 @@ void TestSoundE2E::beep()
     QVERIFY2(h.LoudFor < 0.2, qPrintable(what));
     QVERIFY2(h.LastSound - h.Onset > 0.2 && h.LastSound - h.Onset < 0.6, qPrintable(what));
     QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.1, 880) > 0.5, qPrintable(what));
+}
+
+void TestSoundE2E::warningChime()
+{
+    const auto samples = Record([] { PlayWarningSound(0, QString()); }, 2000);
+    const THeard h = Hear(samples);
+    QVERIFY2(h.Onset >= 0, "nothing heard");
+    const QString what = Describe(h);
+    // One chime of under a second, heard once, rising G, C, E: neither the beep's A nor the
+    // final sound's D.
+    QVERIFY2(h.LastSound - h.Onset > 0.6 && h.LastSound - h.Onset < 1.1, qPrintable(what));
+    QVERIFY2(FindOnsets(samples).size() == 1, qPrintable(what));
+    QVERIFY2(ToneShare(samples, h.Onset + 0.02, h.Onset + 0.13, 783.99) > 0.5, qPrintable(what));
+    QVERIFY2(ToneShare(samples, h.Onset + 0.17, h.Onset + 0.28, 1046.50) > 0.5, qPrintable(what));
+    QVERIFY2(ToneShare(samples, h.Onset + 0.32, h.Onset + 0.6, 1318.51) > 0.5, qPrintable(what));
+    for (const double other : {587.33, 880.0})
+        QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.8, other) < 0.05, qPrintable(what));
 }
 
 void TestSoundE2E::beepCutOffByFinalSound()
@@ -334,7 +352,8 @@ void TestSoundE2E::voiceInTheCentreAtTheUsualLevel()
 
 void TestSoundE2E::unplayableFileGivesTheWarning_data()
 {
-    QTest::addColumn<QByteArray>("wav"); // empty: no file at all
+    QTest::addColumn<QByteArray>("wav");   // empty: no file at all
+    QTest::addColumn<bool>("warningTime"); // played as the warning time's cue, not the final one
 
     auto header = [](quint16 channels, quint32 rate) {
         QByteArray wav = ToneWave({1, 1, 8000, 16}, 587.33, 0.5);
@@ -342,26 +361,40 @@ void TestSoundE2E::unplayableFileGivesTheWarning_data()
         qToLittleEndian(rate, wav.data() + 24);
         return wav;
     };
-    QTest::newRow("missing file") << QByteArray();
-    QTest::newRow("16-bit at 2 Hz") << header(1, 2);
-    QTest::newRow("4,294,967,295 Hz") << header(1, 0xFFFFFFFF);
-    QTest::newRow("32,767 channels") << header(32767, 8000);
+    QTest::newRow("missing file") << QByteArray() << false;
+    QTest::newRow("16-bit at 2 Hz") << header(1, 2) << false;
+    QTest::newRow("4,294,967,295 Hz") << header(1, 0xFFFFFFFF) << false;
+    QTest::newRow("32,767 channels") << header(32767, 8000) << false;
+    QTest::newRow("warning time, missing file") << QByteArray() << true;
+    QTest::newRow("warning time, 16-bit at 2 Hz") << header(1, 2) << true;
 }
 
 void TestSoundE2E::unplayableFileGivesTheWarning()
 {
     QFETCH(QByteArray, wav);
+    QFETCH(bool, warningTime);
     const QString path = FDir->filePath(u"parti.wav"_s);
     if (!wav.isEmpty()) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(wav);
     }
-    const auto samples = Record([&path] { PlayFinalSound(1, path); }, 2000);
+    const auto samples = Record(
+        [&path, warningTime] {
+            if (warningTime)
+                PlayWarningSound(1, path);
+            else
+                PlayFinalSound(1, path);
+        },
+        2000);
     const THeard h = Hear(samples);
     QVERIFY2(h.Onset >= 0, "no warning sound heard");
-    // The warning, not the file's tone nor the final sound that the settings no longer select.
+    // The desktop's warning, not the file's tone nor the built-in clip that the settings no
+    // longer select.
     QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.3, 587.33) < 0.2, qPrintable(Describe(h)));
+    if (warningTime)
+        QVERIFY2(ToneShare(samples, h.Onset, h.Onset + 0.13, 783.99) < 0.2,
+                 qPrintable(Describe(h)));
     // The player goes on with the next cue.
     const THeard next = Hear(Record([] { PlayBeepSound(0, QString()); }, 1000));
     QVERIFY2(next.Onset >= 0, "the next cue is not heard");
