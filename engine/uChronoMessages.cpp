@@ -21,6 +21,14 @@ void PostChronoMessage(QObject* receiver, int message, quintptr wParam, qintptr 
     QCoreApplication::postEvent(receiver, event);
 }
 
+void DiscardChronoMessages(QObject* receiver)
+{
+    for (const int message : {WM_CHRONO_FINISHED, WM_CHRONO_BEEP, WM_CHRONO_FINALSOUND,
+                              WM_CHRONO_WARNING, WM_CHRONO_BARPHASE, WM_CHRONO_DIGIT,
+                              WM_CHRONO_PROGRESS, WM_CHRONO_TOTAL, WM_CHRONO_PHASE})
+        QCoreApplication::removePostedEvents(receiver, message);
+}
+
 void AcceptChronoMessage([[maybe_unused]] const QEvent* event)
 {
 #if defined(__SANITIZE_THREAD__)

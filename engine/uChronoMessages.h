@@ -38,6 +38,10 @@ private:
 // thread are delivered in the order of posting, across receivers.
 void PostChronoMessage(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
 
+// Drops the engine messages still queued for receiver: those of an engine destroyed since, which
+// would otherwise reach a window already showing a new run.
+void DiscardChronoMessages(QObject* receiver);
+
 // ThreadSanitizer does not see the lock inside Qt's posted-event queue (Qt is not built for it),
 // so it takes a message read by its receiver for a race with its construction on the posting
 // thread. PostChronoMessage marks the hand-over on the posting side; a receiver that runs under

@@ -512,6 +512,10 @@ void TNavigChrono::EndOfRun()
 void TNavigChrono::MakeReady()
 {
     FEngine.reset();
+    // An overtime ended by the teacher was still counting: what that engine had posted must not
+    // reach the start picture.
+    DiscardChronoMessages(FDisplay);
+    DiscardChronoMessages(this);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, CurrentRunSettings(), FPacing);
     ChangePhase(TRunPhase::Normal);
     ui->BtnPause->setEnabled(false);

@@ -590,13 +590,15 @@ void TestNavigChrono::overtimeCountsPastTheEnd()
     QTRY_COMPARE(bar.Phase(), TRunPhase::Overtime);
     QVERIFY(end->isEnabled());
     QCOMPARE(beepTime->text(), OvertimeText);
-    QTRY_COMPARE(Shown(*bar.Display()), u"00:00:03"_s);
     QCOMPARE(RunPause(bar), Running);
+    QTRY_VERIFY(gauge.Position() >= 8);
     QCOMPARE(gauge.Percent(), 100);
 
+    // Paused: the display stands at the time past the end, which Run carries on from.
     QTest::keyClick(&bar, Qt::Key_Space);
     QTRY_VERIFY(StandsStill(*bar.Display(), 5));
     const QString paused = Shown(*bar.Display());
+    QCOMPARE(paused, ShownOf(quint32(gauge.Position()) - 5));
     QTest::keyClick(&bar, Qt::Key_Space);
     QTRY_VERIFY(Shown(*bar.Display()) != paused);
 
