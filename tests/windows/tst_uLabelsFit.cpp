@@ -4,6 +4,7 @@
 #include "LabelsFit.h"
 #include "UMain.h"
 #include "WindowsFixture.h"
+#include "uChronoMessages.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
 #include "uVarduleApp.h"
@@ -57,18 +58,29 @@ void TestLabelsFit::optionsWindow()
 void TestLabelsFit::runBar_data()
 {
     QTest::addColumn<QString>("stored");
-    QTest::newRow("beeps off") << LongestRun + u"BeepActive=0\n"_s;
-    QTest::newRow("beeps on") << LongestRun + u"BeepActive=1\n"_s;
+    QTest::addColumn<int>("phase"); // the engine's last word to the bar; -1: none yet
+    QTest::newRow("beeps off") << LongestRun + u"BeepActive=0\n"_s << -1;
+    QTest::newRow("beeps on") << LongestRun + u"BeepActive=1\n"_s << -1;
+    QTest::newRow("counting the overtime")
+        << LongestRun + u"EndMode=1\n"_s << int(TRunPhase::Overtime);
+    QTest::newRow("the overtime count full")
+        << LongestRun + u"EndMode=1\n"_s << int(TRunPhase::OvertimeFull);
 }
 
 void TestLabelsFit::runBar()
 {
     QFETCH(QString, stored);
+    QFETCH(int, phase);
     TConfigFixture config(stored + u"UserScreenSize=0\n"_s);
     TMain main;
     main.show();
     TNavigChrono bar(&main);
     bar.show();
+    if (phase >= 0) {
+        PostChronoMessage(&bar, WM_CHRONO_BARPHASE, quintptr(phase));
+        QCoreApplication::sendPostedEvents(&bar);
+        QCOMPARE(int(bar.Phase()), phase);
+    }
     const QStringList clipped = ClippedTexts(bar);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
     bar.close();
