@@ -83,11 +83,11 @@ quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)
 
 qint32 TConfig::WarningTimeInRange(qint32 stored)
 {
-    constexpr qint32 minute = 60;
     if (stored <= 0)
         return 0;
     // A warning of a few seconds would come with the end itself: the windows offer minutes.
-    return std::clamp<qint32>(stored / minute * minute, minute, MaxWarningSeconds);
+    return std::clamp<qint32>(stored / WarningStepSeconds * WarningStepSeconds, WarningStepSeconds,
+                              MaxWarningSeconds);
 }
 
 qint32 TConfig::ChoiceInRange(qint32 stored)

@@ -68,8 +68,9 @@ public:
     static constexpr quint32 MinTotalSeconds = 1;
     // A stored duration brought into least..MaxSeconds (a negative one to least).
     static quint32 SecondsInRange(quint32 stored, quint32 least = 0);
-    // The longest warning time the windows offer: an hour before the end.
-    static constexpr qint32 MaxWarningSeconds = 60 * 60;
+    // The warning time goes by whole minutes, up to an hour before the end.
+    static constexpr qint32 WarningStepSeconds = 60;
+    static constexpr qint32 MaxWarningSeconds = 60 * WarningStepSeconds;
     // A stored warning time as the windows offer it: none (0) for a value that is not positive,
     // otherwise whole minutes from one to MaxWarningSeconds, rounded down.
     static qint32 WarningTimeInRange(qint32 stored);

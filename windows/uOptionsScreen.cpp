@@ -20,6 +20,15 @@
 
 using namespace Qt::StringLiterals;
 
+QStringList WarningTimeNames()
+{
+    QStringList names{u"Aucun"_s, u"1 minute"_s};
+    for (int minutes = 2; minutes <= TConfig::MaxWarningSeconds / TConfig::WarningStepSeconds;
+         ++minutes)
+        names << u"%1 minutes"_s.arg(minutes);
+    return names;
+}
+
 QString ScreenSizeHint(int screenWidth)
 {
     const int size = ScreenSizeOfWidth(screenWidth);
@@ -104,6 +113,10 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
         if (checked)
             RunHandler([this] { SelectSound(ui->rBtnBeepSound); });
     });
+    connect(ui->rdBtnWarningSound, &QRadioButton::toggled, this, [this](bool checked) {
+        if (checked)
+            RunHandler([this] { SelectSound(ui->rdBtnWarningSound); });
+    });
     connect(ui->SoundComboBox, &QComboBox::currentIndexChanged, this,
             Guarded([this] { ChangeTypeSound(); }));
     connect(ui->BtnPlaySound, &QPushButton::clicked, this, Guarded([this] { ReadCurrentSound(); }));
@@ -118,6 +131,19 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
         const QRect main = owner->frameGeometry();
         move(main.left(), main.top() + main.height() + 4);
     }
+
+    // The stored choices shown, not made again: their signals are connected after.
+    ui->WarningComboBox->addItems(WarningTimeNames());
+    ui->WarningComboBox->setCurrentIndex(Config->WarningTime / TConfig::WarningStepSeconds);
+    for (const QString& name : EndModeNames)
+        ui->EndModeComboBox->addItem(name);
+    ui->EndModeComboBox->setCurrentIndex(Config->EndMode);
+    ui->EndFlashCheckBox->setChecked(Config->EndFlash);
+    connect(ui->WarningComboBox, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { ChangeWarningTime(); }));
+    connect(ui->EndModeComboBox, &QComboBox::currentIndexChanged, this,
+            Guarded([this] { ChangeEndMode(); }));
+    connect(ui->EndFlashCheckBox, &QCheckBox::toggled, this, Guarded([this] { ChangeEndFlash(); }));
 
     {
         const QSignalBlocker programChoice(ui->SizeComboBox);
@@ -153,9 +179,19 @@ void TOptionsScreen::SetCurrentType(int type)
 
 void TOptionsScreen::ChooseSoundFile()
 {
-    QFileDialog dialog(MessageParent(),
-                       u"Sélectionnez le fichier pour le "_s +
-                           (FSoundKind == TSoundKind::Final ? u"Son final"_s : u"son des beeps"_s));
+    QString sound;
+    switch (FSoundKind) {
+    case TSoundKind::Final:
+        sound = u"Son final"_s;
+        break;
+    case TSoundKind::Beep:
+        sound = u"son des beeps"_s;
+        break;
+    case TSoundKind::Warning:
+        sound = u"son d'avertissement"_s;
+        break;
+    }
+    QFileDialog dialog(MessageParent(), u"Sélectionnez le fichier pour le "_s + sound);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(u"Fichier son (*.wav)"_s);
@@ -180,8 +216,15 @@ QWidget* TOptionsScreen::MessageParent()
 
 void TOptionsScreen::SelectSound(QObject* sender)
 {
-    FSoundKind = sender->property("Tag").toInt() == qint32(TSoundKind::Beep) ? TSoundKind::Beep
-                                                                             : TSoundKind::Final;
+    switch (const int tag = sender->property("Tag").toInt(); tag) {
+    case qint32(TSoundKind::Beep):
+    case qint32(TSoundKind::Warning):
+        FSoundKind = TSoundKind(tag);
+        break;
+    default:
+        FSoundKind = TSoundKind::Final;
+        break;
+    }
     SelectType(Config->SoundType(FSoundKind));
     ChangeTypeSound();
 }
@@ -232,10 +275,17 @@ void TOptionsScreen::WantSelectFile()
 void TOptionsScreen::ReadCurrentSound()
 {
     const qint32 type = Config->SoundType(FSoundKind);
-    if (FSoundKind == TSoundKind::Final)
+    switch (FSoundKind) {
+    case TSoundKind::Final:
         PlayFinalSound(type, CurrentPath());
-    else
+        break;
+    case TSoundKind::Beep:
         PlayBeepSound(type, CurrentPath());
+        break;
+    case TSoundKind::Warning:
+        PlayWarningSound(type, CurrentPath());
+        break;
+    }
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
     if (type != 0) {
@@ -245,6 +295,25 @@ void TOptionsScreen::ReadCurrentSound()
         if (!warning.isEmpty())
             ShowWarning(warning);
     }
+}
+
+void TOptionsScreen::ChangeWarningTime()
+{
+    const int minutes = ui->WarningComboBox->currentIndex();
+    if (minutes >= 0)
+        Config->WarningTime = minutes * TConfig::WarningStepSeconds;
+}
+
+void TOptionsScreen::ChangeEndMode()
+{
+    const int mode = ui->EndModeComboBox->currentIndex();
+    if (mode >= 0)
+        Config->EndMode = mode;
+}
+
+void TOptionsScreen::ChangeEndFlash()
+{
+    Config->EndFlash = ui->EndFlashCheckBox->isChecked();
 }
 
 void TOptionsScreen::ChangeScreenSize()

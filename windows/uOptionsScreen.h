@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <memory>
 
@@ -12,9 +13,16 @@ namespace Ui {
 class OptionsScreen;
 }
 
-// The names of the two sound types; the index is the value of TypeFinalSound and TypeBeepSound.
+// The names of the two sound types; the index is the value of TypeFinalSound, TypeBeepSound and
+// TypeWarningSound.
 inline const std::array<QString, 2> SoundTypeNames{QStringLiteral("Son interne"),
                                                    QStringLiteral("Son issu d'un fichier")};
+// The warning list's entries: "Aucun", then "1 minute" to "60 minutes"; the index is the warning
+// time in minutes.
+QStringList WarningTimeNames();
+// The end list's entries; the index is the value of EndMode (TEndMode).
+inline const std::array<QString, 2> EndModeNames{QStringLiteral("Arrêter et prévenir"),
+                                                 QStringLiteral("Compter le dépassement")};
 // The size list's hint for a screen this many pixels wide: the size offered for that width, or
 // the width itself, which the full-width size fills.
 QString ScreenSizeHint(int screenWidth);
@@ -25,9 +33,11 @@ QString ScreenSizeHint(int screenWidth);
 // plays instead.
 QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveFormat& format = {});
 
-// The options window: the final sound and the intermediate beep, each the built-in sound or a
-// WAV file, the chosen sound played on demand, the screen size the display takes and the screen
-// it opens on. Every choice goes straight into Config; OK also saves the settings.
+// The options window: the final sound, the intermediate beep and the warning's sound, each the
+// built-in sound or a WAV file, the chosen sound played on demand; the warning time before the
+// end, what the end does and whether the digits flash then; the screen size the display takes
+// and the screen it opens on. Every choice goes straight into Config; OK also saves the
+// settings.
 class TOptionsScreen : public QDialog
 {
     Q_OBJECT
@@ -42,13 +52,16 @@ public:
     TSoundKind SoundKind() const { return FSoundKind; }
 
 public Q_SLOTS:
-    // The sender is one of the two radio buttons; its Tag is the sound to edit (TSoundKind).
+    // The sender is one of the three radio buttons; its Tag is the sound to edit (TSoundKind).
     void SelectSound(QObject* sender);
     void ChangeTypeSound();
     void WantSelectFile();
     // Plays the sound being edited as it is set now, without waiting for its end; says so when
     // its file cannot be played.
     void ReadCurrentSound();
+    void ChangeWarningTime();
+    void ChangeEndMode();
+    void ChangeEndFlash();
     void ChangeScreenSize();
     void ChangeDisplayScreen();
     void CloseOptionsScreen();

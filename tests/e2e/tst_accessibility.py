@@ -382,10 +382,13 @@ class TestAccessibility(unittest.TestCase):
             options = program.window("Vardule 4.2 - Ecran d'options")
             self.check_named(options, [
                 ("radio button", "Son final"), ("radio button", "Son des beep"),
+                ("radio button", "Son d'avertissement"),
                 ("push button", "Jouer le son sélectionné..."),
+                ("check box", "Clignoter à la fin"),
                 ("push button", "OK"),
             ])
-            self.check_labelled(options, ["Taille de l'écran:", "Écran d'affichage:"])
+            self.check_labelled(options, ["Avertissement avant la fin", "À la fin",
+                                          "Taille de l'écran:", "Écran d'affichage:"])
             do_action(find(options, "push button", "OK"), "Press")
 
             main = program.window("Vardule 4.2")

@@ -100,10 +100,11 @@ void TestVarduleE2E::firstStartCloseAndStartAgain()
     QCOMPARE(FVardule->Finish(), 0);
 
     QSettings stored(KeyFile(), QSettings::IniFormat);
-    const QStringList expected{u"BeepActive"_s,    u"DisplayScreen"_s,        u"FinalBeepPath"_s,
-                               u"InterBeepTime"_s, u"IntermediateBeepPath"_s, u"MainWindow"_s,
-                               u"TotalTime"_s,     u"TypeBeepSound"_s,        u"TypeFinalSound"_s,
-                               u"TypeInc"_s,       u"UserScreenSize"_s};
+    // Every setting and the main window's place, by name.
+    const QStringList expected =
+        u"BeepActive DisplayScreen EndFlash EndMode FinalBeepPath InterBeepTime "
+        u"IntermediateBeepPath MainWindow TotalTime TypeBeepSound TypeFinalSound TypeInc "
+        u"TypeWarningSound UserScreenSize WarningBeepPath WarningTime"_s.split(u' ');
     QStringList keys = stored.allKeys();
     keys.sort();
     QCOMPARE(keys, expected);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QWidget>
 
@@ -19,7 +21,8 @@ using namespace Qt::StringLiterals;
 // one line each; empty when all show whole. A text is measured in the font the widget really
 // gets (fontconfig's match: Liberation Sans for Arial and MS Sans Serif), on one line unless the
 // label wraps; a button's text must fit the room its style leaves beside the check mark, the
-// radio circle, the icon or the push button's margins.
+// radio circle, the icon or the push button's margins; every choice of a list, the room its
+// style leaves beside the arrow.
 inline QStringList ClippedTexts(const QWidget& window)
 {
     QStringList clipped;
@@ -69,6 +72,20 @@ inline QStringList ClippedTexts(const QWidget& window)
                 room -= button->iconSize().width() + 4;
         }
         report(button, text, button->fontMetrics().horizontalAdvance(text), room);
+    }
+    for (const QComboBox* list : window.findChildren<QComboBox*>()) {
+        if (!list->isVisibleTo(&window))
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        const int room =
+            list->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                .width();
+        for (int i = 0; i < list->count(); ++i)
+            report(list, list->itemText(i),
+                   list->fontMetrics().horizontalAdvance(list->itemText(i)), room);
     }
     return clipped;
 }

@@ -1,7 +1,8 @@
 // The options window over a real settings file, on an offscreen screen 1600 pixels wide (a width
 // none of the fixed sizes matches) with a 1920-pixel projector on its right: the picker
-// cancelled, a missing file, switching between the two sounds, choosing a file, a file that
-// cannot be played, the size list, the screen list and saving.
+// cancelled, a missing file, switching between the three sounds, choosing a file, a file that
+// cannot be played, the warning time, the end and its flash, the size list, the screen list and
+// saving.
 #include "CueRecording.h"
 #include "OffscreenScreens.h"
 #include "UMain.h"
@@ -9,6 +10,7 @@
 #include "uOptionsScreen.h"
 #include "uVarduleApp.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,53 @@ QString MakeSoundFile(const QTemporaryDir& dir, const QString& name,
     return WriteFile(dir.filePath(name), bytes);
 }
 
+// The radio button that edits a sound.
+QString RadioOf(TSoundKind kind)
+{
+    switch (kind) {
+    case TSoundKind::Beep:
+        return u"rBtnBeepSound"_s;
+    case TSoundKind::Warning:
+        return u"rdBtnWarningSound"_s;
+    case TSoundKind::Final:
+        break;
+    }
+    return u"rdBtnFinalSound"_s;
+}
+
+// The stored keys of a sound's type and file.
+std::pair<QString, QString> KeysOf(TSoundKind kind)
+{
+    switch (kind) {
+    case TSoundKind::Beep:
+        return {u"TypeBeepSound"_s, u"IntermediateBeepPath"_s};
+    case TSoundKind::Warning:
+        return {u"TypeWarningSound"_s, u"WarningBeepPath"_s};
+    case TSoundKind::Final:
+        break;
+    }
+    return {u"TypeFinalSound"_s, u"FinalBeepPath"_s};
+}
+
+// Settings text giving a sound the file type and a path.
+QString FileSetting(TSoundKind kind, const QString& path)
+{
+    const auto [type, file] = KeysOf(kind);
+    return type + u"=1\n"_s + file + u'=' + path + u'\n';
+}
+
+// The end-of-run settings as Config holds them, by their stored names.
+int EndSetting(const QString& name)
+{
+    if (name == u"WarningTime"_s)
+        return Config->WarningTime;
+    if (name == u"EndMode"_s)
+        return Config->EndMode;
+    if (name == u"EndFlash"_s)
+        return Config->EndFlash ? 1 : 0;
+    qFatal("no end setting %s", qPrintable(name));
+}
+
 // The bytes of WAV files that cannot be played.
 QByteArray WithRate(quint32 rate)
 {
@@ -59,14 +108,21 @@ private Q_SLOTS:
     void sizeListAndItsHint();
     void screenList_data();
     void screenList();
-    void missingFileAtOpening();
+    void missingFileIsSaid_data();
+    void missingFileIsSaid();
     void cancelledPickerFallsBackSilently();
     void chosenFileIsShownAndKept();
+    void warningSoundChosenSavedAndShownAgain();
     void switchingSoundsShowsEachOnesChoice();
     void clickingThePathPicksTheEditedSoundsFile();
     void unplayableFileIsSaid_data();
     void unplayableFileIsSaid();
+    void fileGoneBadIsSaidOnPlay_data();
     void fileGoneBadIsSaidOnPlay();
+    void storedEndChoicesShown_data();
+    void storedEndChoicesShown();
+    void endChoicesGoToConfig_data();
+    void endChoicesGoToConfig();
     void okSavesEveryChange_data();
     void okSavesEveryChange();
     void failedSaveIsShownAndTheWindowStays_data();
@@ -85,7 +141,7 @@ void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
     TOptionsScreen options(&main);
     QCOMPARE(options.windowTitle(), u"Vardule 4.2 - Ecran d'options"_s);
     QCOMPARE(options.pos(), QPoint(50, 100 + main.frameGeometry().height() + 4));
-    QCOMPARE(options.size(), QSize(287, 140));
+    QCOMPARE(options.size(), QSize(287, 244));
     QCOMPARE(options.SoundKind(), TSoundKind::Final);
     QVERIFY(Control<QRadioButton>(options, u"rdBtnFinalSound"_s)->isChecked());
 }
@@ -153,23 +209,38 @@ void TestOptionsScreen::screenList()
     QCOMPARE(config.Stored(u"DisplayScreen"_s).toString(), u"HDMI-1"_s);
 }
 
-void TestOptionsScreen::missingFileAtOpening()
+void TestOptionsScreen::missingFileIsSaid_data()
 {
+    QTest::addColumn<TSoundKind>("kind");
+    // The final sound's, as the window opens on it; the others' when their button is chosen.
+    QTest::newRow("final sound, at opening") << TSoundKind::Final;
+    QTest::newRow("beep, when chosen") << TSoundKind::Beep;
+    QTest::newRow("warning sound, when chosen") << TSoundKind::Warning;
+}
+
+void TestOptionsScreen::missingFileIsSaid()
+{
+    QFETCH(TSoundKind, kind);
     const QString missing = FFiles.filePath(u"parti.wav"_s);
-    TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + missing + u'\n');
+    TConfigFixture config(FileSetting(kind, missing));
     TBoxSeen seen;
     TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         seen = {box->windowTitle(), box->text(), box->icon()};
         box->accept();
     });
     TOptionsScreen options(nullptr);
+    if (kind != TSoundKind::Final) {
+        QCOMPARE(watch.Seen(), 0);
+        options.show();
+        QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
+    }
     QCOMPARE(watch.Seen(), 1);
     QCOMPARE(seen.title, u"Avertissement"_s);
     QCOMPARE(seen.text, u"Impossible de trouver le fichier \""_s + missing + u"\"."_s);
     QCOMPARE(seen.icon, QMessageBox::Warning);
 
-    QCOMPARE(Config->TypeFinalSound, 0);
-    QCOMPARE(Config->FinalBeepPath, missing);
+    QCOMPARE(Config->SoundType(kind), 0);
+    QCOMPARE(Config->SoundPath(kind), missing);
     QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentText(), u"Son interne"_s);
     QVERIFY(Control<QLabel>(options, u"StaticFile"_s)->isHidden());
 }
@@ -224,11 +295,56 @@ void TestOptionsScreen::chosenFileIsShownAndKept()
     QCOMPARE(label->toolTip(), chosen);
 }
 
+void TestOptionsScreen::warningSoundChosenSavedAndShownAgain()
+{
+    const QString chosen = MakeSoundFile(FFiles, u"carillon.wav"_s);
+    const QString general = u"[General]\n"_s;
+    QString saved; // the settings file after OK
+    {
+        TConfigFixture config;
+        TOptionsScreen options(nullptr);
+        options.show();
+        QTest::mouseClick(Control<QRadioButton>(options, u"rdBtnWarningSound"_s), Qt::LeftButton);
+        QCOMPARE(options.SoundKind(), TSoundKind::Warning);
+        QString pickerTitle;
+        TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
+            pickerTitle = dialog->windowTitle();
+            dialog->selectFile(chosen);
+            static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+        });
+        Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
+        QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son d'avertissement"_s);
+        QCOMPARE(Config->TypeWarningSound, 1);
+        QCOMPARE(Config->WarningBeepPath, chosen);
+        // The other two sounds are left as they were.
+        QCOMPARE(Config->TypeFinalSound, 0);
+        QCOMPARE(Config->TypeBeepSound, 0);
+        QCOMPARE(Config->FinalBeepPath, QString());
+        QCOMPARE(Config->IntermediateBeepPath, QString());
+        Control<QPushButton>(options, u"BitBtn1"_s)->click();
+        QCOMPARE(config.Stored(u"TypeWarningSound"_s).toInt(), 1);
+        QCOMPARE(config.Stored(u"WarningBeepPath"_s).toString(), chosen);
+        saved = config.Home().ReadKeyFile();
+    }
+
+    // Opened again on the settings read back from that file.
+    QVERIFY2(saved.startsWith(general), qPrintable(saved));
+    TConfigFixture reread(saved.mid(general.size()));
+    TOptionsScreen again(nullptr);
+    again.show();
+    QTest::mouseClick(Control<QRadioButton>(again, u"rdBtnWarningSound"_s), Qt::LeftButton);
+    QCOMPARE(Control<QComboBox>(again, u"SoundComboBox"_s)->currentIndex(), 1);
+    QCOMPARE(Control<QLabel>(again, u"StaticFile"_s)->text(), chosen);
+    QVERIFY(Control<QLabel>(again, u"StaticFile"_s)->isVisible());
+}
+
 void TestOptionsScreen::switchingSoundsShowsEachOnesChoice()
 {
     const QString final = MakeSoundFile(FFiles, u"gong.wav"_s);
+    const QString warning = MakeSoundFile(FFiles, u"carillon.wav"_s);
     TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + final +
-                          u"\nTypeBeepSound=0\nIntermediateBeepPath=/nulle/part.wav\n"_s);
+                          u"\nTypeBeepSound=0\nIntermediateBeepPath=/nulle/part.wav\n"_s +
+                          FileSetting(TSoundKind::Warning, warning));
     TModalWatch<QFileDialog> picker([](QFileDialog* dialog) { dialog->reject(); });
     TOptionsScreen options(nullptr);
     options.show();
@@ -242,13 +358,21 @@ void TestOptionsScreen::switchingSoundsShowsEachOnesChoice()
     QVERIFY(label->isHidden());
     QCOMPARE(label->toolTip(), u"/nulle/part.wav"_s);
 
+    QTest::mouseClick(Control<QRadioButton>(options, u"rdBtnWarningSound"_s), Qt::LeftButton);
+    QCOMPARE(options.SoundKind(), TSoundKind::Warning);
+    QCOMPARE(types->currentIndex(), 1);
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), warning);
+
     QTest::mouseClick(Control<QRadioButton>(options, u"rdBtnFinalSound"_s), Qt::LeftButton);
     QCOMPARE(types->currentIndex(), 1);
     QVERIFY(label->isVisible());
     QCOMPARE(label->text(), final);
 
-    // Neither sound's settings changed, and no picker opened.
+    // No sound's settings changed, and no picker opened.
     QCOMPARE(picker.Seen(), 0);
+    QCOMPARE(Config->TypeWarningSound, 1);
+    QCOMPARE(Config->WarningBeepPath, warning);
     QCOMPARE(Config->TypeFinalSound, 1);
     QCOMPARE(Config->FinalBeepPath, final);
     QCOMPARE(Config->TypeBeepSound, 0);
@@ -289,6 +413,7 @@ void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
 
 void TestOptionsScreen::unplayableFileIsSaid_data()
 {
+    QTest::addColumn<TSoundKind>("kind");
     QTest::addColumn<bool>("byLabel");     // chosen by clicking the path, not with the list
     QTest::addColumn<QByteArray>("bytes"); // of the file chosen
     QTest::addColumn<QString>("why");      // the reason the warning gives, empty for none
@@ -306,8 +431,9 @@ void TestOptionsScreen::unplayableFileIsSaid_data()
     const QString rates =
         u"n'est pas entre %1 et %2 Hz."_s.arg(french.toString(1000), french.toString(384000));
     for (const bool byLabel : {false, true}) {
-        auto row = [&](const char* name) -> QTestData& {
-            return QTest::addRow("%s, %s", byLabel ? "path clicked" : "list", name) << byLabel;
+        auto row = [&](const char* name, TSoundKind kind = TSoundKind::Beep) -> QTestData& {
+            return QTest::addRow("%s, %s", byLabel ? "path clicked" : "list", name)
+                   << kind << byLabel;
         };
         row("24-bit stereo plays") << ToneWave({1, 2, 96000, 24}, 440, 0.05) << QString();
         row("float plays") << ToneWave({3, 1, 44100, 32}, 440, 0.05) << QString();
@@ -328,22 +454,29 @@ void TestOptionsScreen::unplayableFileIsSaid_data()
             << notNumbers << u"Ses échantillons ne sont pas des nombres: le fichier est abîmé."_s;
         row("cut short in its header") << ToneWave({1, 1, 8000, 16}, 440, 0.05).left(30)
                                        << u"Le fichier est abîmé ou incomplet."_s;
+        // The warning's sound is checked as the beep is.
+        row("warning sound, 24-bit stereo plays", TSoundKind::Warning)
+            << ToneWave({1, 2, 96000, 24}, 440, 0.05) << QString();
+        row("warning sound, not a WAV", TSoundKind::Warning)
+            << "Ceci n'est pas un son."_ba << u"Ce n'est pas un fichier WAV."_s;
+        row("warning sound, 16-bit at 2 Hz", TSoundKind::Warning)
+            << WithRate(2) << u"Sa fréquence d'échantillonnage, 2 Hz, "_s + rates;
     }
 }
 
 void TestOptionsScreen::unplayableFileIsSaid()
 {
+    QFETCH(TSoundKind, kind);
     QFETCH(bool, byLabel);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, why);
 
     const QString good = MakeSoundFile(FFiles, u"bon.wav"_s);
     const QString chosen = MakeSoundFile(FFiles, u"choisi.wav"_s, bytes);
-    TConfigFixture config(byLabel ? u"TypeBeepSound=1\nIntermediateBeepPath="_s + good + u'\n'
-                                  : QString());
+    TConfigFixture config(byLabel ? FileSetting(kind, good) : QString());
     TOptionsScreen options(nullptr);
     options.show();
-    QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
+    QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
         dialog->selectFile(chosen);
         static_cast<QDialog*>(dialog)->accept(); // as the Open button does
@@ -359,11 +492,11 @@ void TestOptionsScreen::unplayableFileIsSaid()
     else
         Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
     QCOMPARE(picker.Seen(), 1);
-    QCOMPARE(Config->IntermediateBeepPath, chosen);
+    QCOMPARE(Config->SoundPath(kind), chosen);
 
     if (why.isEmpty()) {
         QCOMPARE(watch.Seen(), 0);
-        QCOMPARE(Config->TypeBeepSound, 1);
+        QCOMPARE(Config->SoundType(kind), 1);
         QVERIFY(label->isVisible());
         return;
     }
@@ -373,18 +506,27 @@ void TestOptionsScreen::unplayableFileIsSaid()
     QCOMPARE(seen.text, u"Impossible de jouer le fichier \""_s + chosen + u"\". "_s + why +
                             u"\nChoisissez un fichier WAV non compressé (PCM)."_s);
     QCOMPARE(seen.icon, QMessageBox::Warning);
-    QCOMPARE(Config->TypeBeepSound, 0);
+    QCOMPARE(Config->SoundType(kind), 0);
     QCOMPARE(Control<QComboBox>(options, u"SoundComboBox"_s)->currentText(), u"Son interne"_s);
     QVERIFY(label->isHidden());
     QCOMPARE(Config->TypeFinalSound, 0);
 }
 
+void TestOptionsScreen::fileGoneBadIsSaidOnPlay_data()
+{
+    QTest::addColumn<TSoundKind>("kind");
+    QTest::newRow("final sound") << TSoundKind::Final;
+    QTest::newRow("warning sound") << TSoundKind::Warning;
+}
+
 void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
 {
+    QFETCH(TSoundKind, kind);
     const QString chosen = MakeSoundFile(FFiles, u"fin.wav"_s);
-    TConfigFixture config(u"TypeFinalSound=1\nFinalBeepPath="_s + chosen + u'\n');
+    TConfigFixture config(FileSetting(kind, chosen));
     TOptionsScreen options(nullptr);
     options.show();
+    QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
     TBoxSeen seen;
     TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         seen = {box->windowTitle(), box->text(), box->icon()};
@@ -408,8 +550,102 @@ void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
     QCOMPARE(watch.Seen(), 2);
     QCOMPARE(seen.text, u"Impossible de trouver le fichier \""_s + chosen + u"\"."_s);
     // The choice is the teacher's to change: it stays.
-    QCOMPARE(Config->TypeFinalSound, 1);
-    QCOMPARE(Config->FinalBeepPath, chosen);
+    QCOMPARE(Config->SoundType(kind), 1);
+    QCOMPARE(Config->SoundPath(kind), chosen);
+}
+
+void TestOptionsScreen::storedEndChoicesShown_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("flash");
+    QTest::newRow("first start") << QString() << 0 << u"Arrêter et prévenir"_s << true;
+    QTest::newRow("5 minutes, overtime, no flash") << u"WarningTime=300\nEndMode=1\nEndFlash=0\n"_s
+                                                   << 5 << u"Compter le dépassement"_s << false;
+    QTest::newRow("an hour") << u"WarningTime=3600\n"_s << 60 << u"Arrêter et prévenir"_s << true;
+    // Edited by hand: shown as the run will use it.
+    QTest::newRow("150 s, end mode 4")
+        << u"WarningTime=150\nEndMode=4\n"_s << 2 << u"Compter le dépassement"_s << true;
+}
+
+void TestOptionsScreen::storedEndChoicesShown()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, minutes);
+    QFETCH(QString, end);
+    QFETCH(bool, flash);
+    TConfigFixture config(stored);
+    const QString before = config.Home().ReadKeyFile();
+    TOptionsScreen options(nullptr);
+    options.show();
+
+    auto* warning = Control<QComboBox>(options, u"WarningComboBox"_s);
+    QCOMPARE(warning->count(), 61);
+    QCOMPARE(warning->itemText(0), u"Aucun"_s);
+    QCOMPARE(warning->itemText(1), u"1 minute"_s);
+    QCOMPARE(warning->itemText(2), u"2 minutes"_s);
+    QCOMPARE(warning->itemText(60), u"60 minutes"_s);
+    QCOMPARE(warning->currentIndex(), minutes);
+    auto* endMode = Control<QComboBox>(options, u"EndModeComboBox"_s);
+    QCOMPARE(endMode->count(), 2);
+    QCOMPARE(endMode->itemText(0), u"Arrêter et prévenir"_s);
+    QCOMPARE(endMode->itemText(1), u"Compter le dépassement"_s);
+    QCOMPARE(endMode->currentText(), end);
+    auto* flashBox = Control<QCheckBox>(options, u"EndFlashCheckBox"_s);
+    QCOMPARE(flashBox->text(), u"Clignoter à la fin"_s);
+    QCOMPARE(flashBox->isChecked(), flash);
+    // Showing them changes nothing: Config is as loaded, and the file as it was.
+    QCOMPARE(Config->WarningTime, minutes * 60);
+    QCOMPARE(Config->EndMode, endMode->currentIndex());
+    QCOMPARE(Config->EndFlash, flash);
+    QCOMPARE(config.Home().ReadKeyFile(), before);
+}
+
+void TestOptionsScreen::endChoicesGoToConfig_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("choice"); // a list's index; for the check box, clicks
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("value");
+    QTest::newRow("a warning 5 minutes before")
+        << QString() << u"WarningComboBox"_s << 5 << u"WarningTime"_s << 300;
+    QTest::newRow("a warning an hour before")
+        << QString() << u"WarningComboBox"_s << 60 << u"WarningTime"_s << 3600;
+    QTest::newRow("no warning any more")
+        << u"WarningTime=600\n"_s << u"WarningComboBox"_s << 0 << u"WarningTime"_s << 0;
+    QTest::newRow("count the overtime")
+        << QString() << u"EndModeComboBox"_s << 1 << u"EndMode"_s << 1;
+    QTest::newRow("stop again") << u"EndMode=1\n"_s << u"EndModeComboBox"_s << 0 << u"EndMode"_s
+                                << 0;
+    QTest::newRow("no flash") << QString() << u"EndFlashCheckBox"_s << 1 << u"EndFlash"_s << 0;
+    QTest::newRow("flash again") << u"EndFlash=0\n"_s << u"EndFlashCheckBox"_s << 1 << u"EndFlash"_s
+                                 << 1;
+    QTest::newRow("flash, off and on")
+        << QString() << u"EndFlashCheckBox"_s << 2 << u"EndFlash"_s << 1;
+}
+
+// Each choice goes into Config at once, as the teacher makes it, and OK keeps it.
+void TestOptionsScreen::endChoicesGoToConfig()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, control);
+    QFETCH(int, choice);
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    TConfigFixture config(stored);
+    TOptionsScreen options(nullptr);
+    options.show();
+    if (auto* list = options.findChild<QComboBox*>(control)) {
+        list->setCurrentIndex(choice);
+    } else {
+        for (int click = 0; click < choice; ++click)
+            QTest::mouseClick(Control<QCheckBox>(options, control), Qt::LeftButton);
+    }
+    QCOMPARE(EndSetting(setting), value);
+    Control<QPushButton>(options, u"BitBtn1"_s)->click();
+    QCOMPARE(config.Stored(setting).toInt(), value);
 }
 
 void TestOptionsScreen::okSavesEveryChange_data()

@@ -1,8 +1,9 @@
 // Every cue heard, on its second: whole runs of 40 seconds with a beep every 3 seconds in the run
 // control bar at the real pacing, with the built-in sounds and with WAV files, while two busy
-// threads load the machine; and 30 presses of the options window's "Jouer le son
-// sélectionné...". The null sink of the test sound server is recorded from its monitor and the
-// cues are found in the recording by their onsets, placed on the clock the engine paces by.
+// threads load the machine; 30 presses of the options window's "Jouer le son
+// sélectionné...", and that button playing the sound being edited. The null sink of the test sound
+// server is recorded from its monitor and the cues are found in the recording by their onsets,
+// placed on the clock the engine paces by.
 #include "CueRecording.h"
 #include "WindowsFixture.h"
 #include "uNavigChrono.h"
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void wholeRun();
     void playButtonPressedThirtyTimes_data();
     void playButtonPressedThirtyTimes();
+    void playButtonPlaysTheEditedSound_data();
+    void playButtonPlaysTheEditedSound();
 
 private:
     // The settings for the cues of the given kind: built-in sounds, or the WAV files.
@@ -176,6 +179,40 @@ void TestSoundCuesE2E::playButtonPressedThirtyTimes()
     for (double& t : heard)
         t = recorder.SteadyTimeOf(t);
     QVERIFY2(HeardOnTime(due, heard), qPrintable(Timeline(due, heard, due.front())));
+}
+
+void TestSoundCuesE2E::playButtonPlaysTheEditedSound_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<double>("pitch"); // of the built-in clip
+    QTest::addColumn<double>("from");  // s after the onset, where that pitch is the clip's own
+    QTest::addColumn<double>("to");
+    QTest::newRow("final sound") << u"rdBtnFinalSound"_s << 587.33 << 0.1 << 1.0;
+    QTest::newRow("beep") << u"rBtnBeepSound"_s << 880.0 << 0.01 << 0.1;
+    // The chime's last note, the one left to ring.
+    QTest::newRow("warning sound") << u"rdBtnWarningSound"_s << 1318.51 << 0.32 << 0.6;
+}
+
+void TestSoundCuesE2E::playButtonPlaysTheEditedSound()
+{
+    QFETCH(QString, radio);
+    QFETCH(double, pitch);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    TConfigFixture config;
+    TOptionsScreen options(nullptr);
+    options.show();
+    QTest::mouseClick(Control<QRadioButton>(options, radio), Qt::LeftButton);
+
+    TCueRecorder recorder;
+    QVERIFY(recorder.Start());
+    QTest::mouseClick(Control<QPushButton>(options, u"BtnPlaySound"_s), Qt::LeftButton);
+    QTest::qWait(2500); // the longest clip, the final sound, to its end
+    const std::vector<double> samples = recorder.Stop();
+    const std::vector<double> onsets = FindOnsets(samples);
+    QCOMPARE(onsets.size(), std::size_t(1));
+    const double share = ToneShare(samples, onsets[0] + from, onsets[0] + to, pitch);
+    QVERIFY2(share > 0.5, qPrintable(u"%1 Hz: %2"_s.arg(pitch).arg(share)));
 }
 
 int main(int argc, char** argv)
