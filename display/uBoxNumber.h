@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uDisplayPalette.h"
 #include "uSegment.h"
 
 #include <QWidget>
@@ -31,7 +32,8 @@ inline constexpr std::array<TSegmentPlace, 7> SegmentPlaces{{
 // One decimal digit as a seven-segment figure on a box DigitBoxWidthUnits by DigitBoxHeightUnits
 // (8u x 16u), in the display's digit colours.
 // The grid unit, in pixels, is given when the box is built. A new digit redraws at once, and
-// only the segments that differ from the old one.
+// only the segments that differ from the old one; a new lit colour, or lit segments hidden or
+// shown again, redraw the whole box at once.
 class TBoxNumber : public QWidget
 {
     Q_OBJECT
@@ -44,6 +46,14 @@ public:
     // Shows a new digit and draws it at once; an unchanged value does nothing, a value above 9
     // raises EVarduleError and changes nothing.
     void SetCurrentNumber(quint8 value);
+
+    // The colour of the lit segments (DisplayPalette::SegmentLit at first).
+    QRgb LitColour() const { return FLitColour; }
+    void SetLitColour(QRgb colour);
+    // Whether the lit segments show; hidden, the box is its bare ground while its digit still
+    // follows SetCurrentNumber, so that it shows the right one when they come back.
+    bool SegmentsShown() const { return FSegmentsShown; }
+    void SetSegmentsShown(bool shown);
 
     int Unit() const { return FUnit; }
     // Takes another grid unit: the box's new size, its segments drawn again; the digit stays.
@@ -59,6 +69,8 @@ protected:
 
 private:
     quint8 FCurrentNumber = 0;
+    QRgb FLitColour = DisplayPalette::SegmentLit;
+    bool FSegmentsShown = true;
     int FUnit;
     std::unique_ptr<TSegment> FSegment;
 };

@@ -10,6 +10,9 @@ namespace DisplayPalette {
 // The seven-segment digits: lit segments with a black rim, on a black box.
 inline constexpr QRgb DigitGround = 0xFF000000;
 inline constexpr QRgb SegmentLit = 0xFF00FF00;
+// The lit segments when the warning time is reached (amber) and once the time is past (red).
+inline constexpr QRgb SegmentWarning = 0xFFFFB000;
+inline constexpr QRgb SegmentOvertime = 0xFFFF0000;
 inline constexpr QRgb SegmentRim = 0xFF000000;
 // The ground a segment's picture is drawn on and then cut out of. It must be none of the
 // segment's own colours, or parts of the segment would be cut out with it.
@@ -26,6 +29,9 @@ inline constexpr QRgb GaugeFrame = 0xFF000000;
 inline constexpr QRgb GaugeGround = 0xFFFFFFFF;
 inline constexpr std::array<QRgb, 5> GaugeBands{0xFF008000, 0xFF00FF00, 0xFFFFFF00, 0xFFFF0000,
                                                 0xFFFF0000};
+// The stripes across the bar in the warning phase: black, so that they still show on a
+// greyscale picture, where the bands' colours may all look alike.
+inline constexpr QRgb GaugeHatch = 0xFF000000;
 // The percentage's glyphs and their ground. They are laid over the gauge by exclusive-or: under
 // the glyphs each pixel shows its complement, and the ground changes nothing, so it must be black.
 inline constexpr QRgb PercentGlyph = 0xFFFFFFFF;

@@ -2,7 +2,32 @@
 
 #include <QColor>
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
+
+// What the gauge tells besides its position, each in a way that still shows on a greyscale
+// picture.
+enum class TGaugeMode : quint8
+{
+    Plain = 0,        // the bar up to the position, the percentage across it
+    Hatched = 1,      // the same, the bar striped with black diagonals
+    Overtime = 2,     // full whatever the position, a word in place of the percentage
+    OvertimeFull = 3, // the same, with the word that says the count can go no further
+};
+
+// Whether a mode shows the gauge full with an overtime word.
+constexpr bool IsOvertimeMode(TGaugeMode mode)
+{
+    return mode == TGaugeMode::Overtime || mode == TGaugeMode::OvertimeFull;
+}
+// The words an overtime mode writes across the gauge, the longest first: the gauge shows the
+// first that fits its width. None for the other modes.
+QStringList OvertimeLabels(TGaugeMode mode);
+// Whether device pixel (x, y) of a layer lies on one of the warning's stripes, for a gauge
+// `height` pixels high at a device pixel ratio: diagonals a third of their period wide, the
+// period two fifths of the height (6 pixels at least), scaled to the device pixels. Anchored at
+// the layer's corner, so that any part drawn again meets the rest.
+bool OnHatchStripe(int x, int y, int height, qreal pixelRatio);
 
 // The whole percentage of position over maximum, floor(100 x position / maximum), from 0 to 100:
 // 0 when the maximum is not positive, 100 past the maximum, 0 below zero.
@@ -27,9 +52,11 @@ public:
 };
 
 // The horizontal progress bar in a one-pixel frame: coloured by quarters, with the percentage
-// written across it in the complement of whatever lies beneath. Opaque; composed off screen and
-// shown in one copy. The composed picture is kept: a new position composes and shows again only the
-// columns whose bar colour changed and, when the percentage changed, its text.
+// written across it in the complement of whatever lies beneath; its mode may stripe the bar, or
+// show it full with a word in place of the percentage (TGaugeMode). Opaque; composed off screen
+// and shown in one copy. The composed picture is kept: a new position composes and shows again
+// only the columns whose bar colour changed and, when the percentage changed, its text; a new mode
+// composes it whole.
 class TCustomGaugeEx : public QWidget
 {
     Q_OBJECT
@@ -41,6 +68,7 @@ public:
     qint32 Maximum() const { return FMaximum; }
     QColor BackgroundColor() const { return FBackgroundColor; }
     bool ShowPercent() const { return FShowPercent; }
+    TGaugeMode Mode() const { return FMode; }
 
     // Each setter stores a new value and repaints at once; an unchanged value does nothing.
     // The bar and the percentage are measured from 0.
@@ -48,10 +76,14 @@ public:
     void SetMaximum(qint32 value);
     void SetBackgroundColor(const QColor& value);
     void SetShowPercent(bool value);
+    void SetMode(TGaugeMode value);
 
     // Makes the font bold Arial of the largest size whose text fits the gauge's height.
     void FitFont();
     qint32 Percent() const { return GaugePercent(FPosition, FMaximum); }
+    // The text written across the bar as the gauge shows it: the percentage ("57%"), the
+    // overtime word that fits, or nothing.
+    QString ShownText() const;
 
     // The gauge's whole picture as the next paint shows it, at a device pixel ratio.
     QImage Picture(qreal pixelRatio = 1) const;
@@ -62,10 +94,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // The percentage's white glyphs on black for one layer, and where they go on it.
+    // The text's white glyphs on black for one layer, and where they go on it.
     struct TPercentText
     {
-        QString Text;
+        QString Label; // what was asked for: the percentage, or the mode's longest word
+        QString Text;  // what is written: the label, or a shorter word that fits
         qreal PixelRatio = 0;
         QFont Font;
         QRect Area;
@@ -83,15 +116,21 @@ private:
     void Compose(TBltBitmap& layer, const QRect& part, qreal pixelRatio, TPercentText& text) const;
     // The bar area of a layer, in its pixels: inside the frame.
     QRect BarArea(const QSize& layerSize, qreal pixelRatio) const;
-    // The text for the current percentage on a layer; drawn again only when it changed.
+    // The text for the current percentage or mode on a layer; drawn again only when it changed.
     const TPercentText& PercentText(TPercentText& text, const QRect& area, qreal pixelRatio) const;
-    // The part of the gauge (in its own pixels) that shows the percentage's text.
+    // The part of the gauge (in its own pixels) that shows the text.
     QRect PercentBox();
+    // What the text stands for now: the percentage, the mode's longest word, or nothing.
+    QString Label() const;
+    // The bar's length and colour as shown: full and red in overtime.
+    qint32 ShownFill(qint32 width) const;
+    QRgb ShownBand() const;
 
     qint32 FPosition = 0;
     qint32 FMaximum = 100;
     QColor FBackgroundColor;
     bool FShowPercent = false;
+    TGaugeMode FMode = TGaugeMode::Plain;
 
     // The picture as last shown, in device pixels; FStale is what no longer matches the values.
     TBltBitmap FLayer;

@@ -21,10 +21,10 @@ QSize SegmentSize(TSegmentKind kind, int unit)
     return kind == TSegmentKind::Horizontal ? horizontal : horizontal.transposed();
 }
 
-TSegment::TSegment(int unit, qreal pixelRatio)
-    : FUnit(unit), FPixelRatio(pixelRatio),
-      FHorizontal(Render(TSegmentKind::Horizontal, unit, pixelRatio)),
-      FVertical(Render(TSegmentKind::Vertical, unit, pixelRatio))
+TSegment::TSegment(int unit, qreal pixelRatio, QRgb lit)
+    : FUnit(unit), FPixelRatio(pixelRatio), FLit(lit),
+      FHorizontal(Render(TSegmentKind::Horizontal, unit, pixelRatio, lit)),
+      FVertical(Render(TSegmentKind::Vertical, unit, pixelRatio, lit))
 {}
 
 const QImage& TSegment::SegmentBitmap(TSegmentKind kind) const
@@ -32,7 +32,7 @@ const QImage& TSegment::SegmentBitmap(TSegmentKind kind) const
     return kind == TSegmentKind::Horizontal ? FHorizontal : FVertical;
 }
 
-QImage TSegment::Render(TSegmentKind kind, int unit, qreal pixelRatio)
+QImage TSegment::Render(TSegmentKind kind, int unit, qreal pixelRatio, QRgb lit)
 {
     // Drawn in device pixels; the ratio is set once the picture is done.
     const QSize size = SegmentSize(kind, unit);
@@ -45,7 +45,7 @@ QImage TSegment::Render(TSegmentKind kind, int unit, qreal pixelRatio)
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.setPen(QPen(QColor(DisplayPalette::SegmentRim), 1));
-        painter.setBrush(QColor(DisplayPalette::SegmentLit));
+        painter.setBrush(QColor(lit));
         painter.drawPolygon(ScaledShape(kind, unit, pixelRatio));
     }
 

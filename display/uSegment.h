@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uDisplayPalette.h"
 #include "uScreenSizes.h"
 
 #include <QImage>
@@ -37,25 +38,27 @@ QPolygon ScaledShape(TSegmentKind kind, int unit, qreal pixelRatio = 1);
 // The picture size of a segment, in pixels: 8u x 2u or 2u x 8u.
 QSize SegmentSize(TSegmentKind kind, int unit);
 
-// Rasterises the two segment shapes once for one grid unit and one device pixel ratio; a digit
-// then only copies them. At a ratio above 1 the shapes are drawn at the screen's own pixels, with
-// a rim one device pixel wide, so nothing is scaled when they are copied.
+// Rasterises the two segment shapes once for one grid unit, one device pixel ratio and one lit
+// colour; a digit then only copies them. At a ratio above 1 the shapes are drawn at the screen's
+// own pixels, with a rim one device pixel wide, so nothing is scaled when they are copied.
 class TSegment
 {
 public:
-    explicit TSegment(int unit, qreal pixelRatio = 1);
+    explicit TSegment(int unit, qreal pixelRatio = 1, QRgb lit = DisplayPalette::SegmentLit);
 
     // The picture of one kind of segment, in device pixels with its pixel ratio set; its keyed
     // ground made transparent. Owned here.
     const QImage& SegmentBitmap(TSegmentKind kind) const;
     int Unit() const { return FUnit; }
     qreal PixelRatio() const { return FPixelRatio; }
+    QRgb Lit() const { return FLit; }
 
 private:
-    static QImage Render(TSegmentKind kind, int unit, qreal pixelRatio);
+    static QImage Render(TSegmentKind kind, int unit, qreal pixelRatio, QRgb lit);
 
     int FUnit;
     qreal FPixelRatio;
+    QRgb FLit;
     QImage FHorizontal;
     QImage FVertical;
 };

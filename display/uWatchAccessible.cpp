@@ -3,6 +3,7 @@
 #include "uGaugeAccessible.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uPhaseNotice.h"
 #include "uWatchChrono.h"
 
 #include <algorithm>
@@ -29,17 +30,23 @@ QAccessibleInterface* DisplayAccessibleFactory(const QString& className, QObject
         if (watch != nullptr && watch->Background() == object)
             return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
     }
+    // Its phase notice: a notification, which screen readers read out when it appears, wherever
+    // the focus is (Orca reads a notification on its "showing" state change).
+    if (className == "TPhaseNotice"_L1)
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     return nullptr;
 }
 } // namespace
 
-QString WatchSpokenText(const std::array<quint8, 6>& digits, qint32 percent)
+QString WatchSpokenText(const std::array<quint8, 6>& digits, qint32 percent, TRunPhase phase)
 {
     const std::array<QChar, 8> time{DigitChar(digits[0]), DigitChar(digits[1]), u':',
                                     DigitChar(digits[2]), DigitChar(digits[3]), u':',
                                     DigitChar(digits[4]), DigitChar(digits[5])};
-    return QStringView(time.data(), qsizetype(time.size())) % u", "_s % QString::number(percent) %
-           u" %"_s;
+    const QStringView shown(time.data(), qsizetype(time.size()));
+    if (phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull)
+        return shown % u", dépassement"_s;
+    return shown % u", "_s % QString::number(percent) % u" %"_s;
 }
 
 void InstallDisplayAccessibility()
@@ -52,10 +59,10 @@ TWatchChronoAccessible::TWatchChronoAccessible(TWatchChrono* watch)
     : QAccessibleWidget(watch, QAccessible::Window)
 {}
 
-std::array<QWidget*, 2> TWatchChronoAccessible::Parts() const
+std::array<QWidget*, 3> TWatchChronoAccessible::Parts() const
 {
     const auto* watch = static_cast<const TWatchChrono*>(widget());
-    return {watch->Background(), watch->Gauge()};
+    return {watch->Background(), watch->Gauge(), watch->PhaseNotice()};
 }
 
 int TWatchChronoAccessible::childCount() const
@@ -65,7 +72,7 @@ int TWatchChronoAccessible::childCount() const
 
 QAccessibleInterface* TWatchChronoAccessible::child(int index) const
 {
-    const std::array<QWidget*, 2> parts = Parts();
+    const auto parts = Parts();
     if (index < 0 || index >= int(parts.size()))
         return nullptr;
     return QAccessible::queryAccessibleInterface(parts.at(size_t(index)));
@@ -75,7 +82,7 @@ int TWatchChronoAccessible::indexOfChild(const QAccessibleInterface* child) cons
 {
     if (child == nullptr)
         return -1;
-    const std::array<QWidget*, 2> parts = Parts();
+    const auto parts = Parts();
     const auto found = std::find(parts.begin(), parts.end(), child->object());
     return found == parts.end() ? -1 : int(found - parts.begin());
 }

@@ -5,13 +5,16 @@
 #include "uDisplayPalette.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uPhaseNotice.h"
 #include "uPixelRatio.h"
+#include "uRunPhaseLook.h"
 #include "uScreenAwake.h"
 #include "uWatchAccessible.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 
@@ -104,6 +107,15 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
 
     for (size_t k = 0; k < FDigits.size(); ++k)
         FDigits[k] = new TBoxNumber(this, FLayout.Unit);
+
+    // The phase notice is only heard; its pixel lies in the window's corner, in the margin.
+    FNotice = new TPhaseNotice(this);
+
+    FFlashTimer = new QTimer(this);
+    FFlashTimer->setObjectName(u"EndFlash"_s);
+    FFlashTimer->setSingleShot(true);
+    FFlashTimer->setTimerType(Qt::PreciseTimer);
+    connect(FFlashTimer, &QTimer::timeout, this, [this] { ShowFlashStep(FFlashStep + 1); });
     ApplyLayout();
 
     FGauge->SetPosition(0);
@@ -156,6 +168,8 @@ void TWatchChrono::DrawBackground(QImage& pixels, qreal pixelRatio) const
 
 void TWatchChrono::ResetDigits()
 {
+    SetPhase(TRunPhase::Normal);
+    StopFlash();
     const bool countingDown = FRun.Direction == TCountDirection::Down;
     const std::array<quint8, 6> total = DigitsOf(FRun.Total);
     for (size_t k = 0; k < FDigits.size(); ++k)
@@ -176,7 +190,7 @@ void TWatchChrono::UpdateSpokenText()
     for (size_t k = 0; k < FDigits.size(); ++k)
         shown[k] = FDigits[k]->CurrentNumber();
     // Set, and told, only when it changed: once a second during a run.
-    const QString text = WatchSpokenText(shown, FGauge->Percent());
+    const QString text = WatchSpokenText(shown, FGauge->Percent(), FPhase);
     if (text == FBackground->accessibleName())
         return;
     FBackground->setAccessibleName(text);
@@ -205,9 +219,75 @@ bool TWatchChrono::WndProc(const TChronoMessage& message)
             qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
         UpdateSpokenText();
         return true;
+    case WM_CHRONO_PHASE:
+        if (message.WParam() <= quintptr(TRunPhase::OvertimeFull))
+            SetPhase(TRunPhase(message.WParam()));
+        return true;
     default:
         return false;
     }
+}
+
+void TWatchChrono::SetPhase(TRunPhase phase)
+{
+    if (phase == FPhase)
+        return;
+    const TRunPhase from = FPhase;
+    FPhase = phase;
+    if (FRun.EndFlash && StartsEndFlash(from, phase))
+        StartFlash();
+    else if (!IsOvertimePhase(phase) && phase != TRunPhase::Ended)
+        StopFlash(); // the total moved on: the time is no longer up
+    // Each box and the gauge are drawn whole once; the seconds after stay as cheap as before.
+    for (TBoxNumber* digit : FDigits)
+        digit->SetLitColour(DigitColour(phase));
+    // In overtime the gauge shows full, whatever position the engine sends.
+    FGauge->SetMode(GaugeModeOf(phase));
+    FNotice->Announce(PhaseAnnouncementText(phase, FRun.WarningTime));
+    UpdateSpokenText();
+}
+
+QString TWatchChrono::PhaseAnnouncement() const
+{
+    return FNotice->Text();
+}
+
+bool TWatchChrono::Flashing() const
+{
+    return FFlashTimer->isActive();
+}
+
+void TWatchChrono::StartFlash()
+{
+    ShowFlashStep(0);
+}
+
+void TWatchChrono::StopFlash()
+{
+    FFlashTimer->stop();
+    SetSegmentsShown(true);
+}
+
+void TWatchChrono::ShowFlashStep(size_t step)
+{
+    if (step >= EndFlashSteps.size()) {
+        StopFlash();
+        return;
+    }
+    const TFlashStep& shown = EndFlashSteps[step];
+    SetSegmentsShown(shown.Shown);
+    FFlashStep = step;
+    // The digits arriving meanwhile still reach their boxes: the count goes on underneath.
+    if (shown.Milliseconds > 0)
+        FFlashTimer->start(shown.Milliseconds);
+    else
+        FFlashTimer->stop();
+}
+
+void TWatchChrono::SetSegmentsShown(bool shown)
+{
+    for (TBoxNumber* digit : FDigits)
+        digit->SetSegmentsShown(shown);
 }
 
 bool TWatchChrono::event(QEvent* event)

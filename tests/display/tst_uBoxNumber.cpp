@@ -1,5 +1,6 @@
 #include "DisplayFixture.h"
 #include "uBoxNumber.h"
+#include "uDisplayPalette.h"
 #include "uScreenSizes.h"
 #include "uVarduleError.h"
 
@@ -37,6 +38,9 @@ private slots:
     void drawsOnlyChanges();
     void drawsOnlyChangedSegments();
     void sharpAtDoubleDensity();
+    void litColour_data();
+    void litColour();
+    void hiddenSegments();
 };
 
 void TestBoxNumber::segments_data()
@@ -195,6 +199,69 @@ void TestBoxNumber::sharpAtDoubleDensity()
     // The box drawn once more at the usual density is the picture it always was.
     QCOMPARE(PixelAt(DrawnWhole(box), 4 * u, 1), Lime);
     QCOMPARE(PixelAt(DrawnWhole(box), 4 * u, 0), Black);
+}
+
+void TestBoxNumber::litColour_data()
+{
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("amber") << DisplayPalette::SegmentWarning;
+    QTest::newRow("red") << DisplayPalette::SegmentOvertime;
+    QTest::newRow("back to lime") << Lime;
+}
+
+// A new colour redraws the whole box at once, in one paint; the digits after it draw only their
+// changed segments, in the new colour, at either density.
+void TestBoxNumber::litColour()
+{
+    QFETCH(QRgb, colour);
+    const int u = ScreenSizeAt(0).DigitUnit;
+    TBoxNumber box(nullptr, u);
+    box.SetLitColour(colour == Lime ? DisplayPalette::SegmentOvertime : Lime);
+    box.SetCurrentNumber(8);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+
+    TPaintCounter paints(&box);
+    box.SetLitColour(colour);
+    QCOMPARE(box.LitColour(), colour);
+    QCOMPARE(paints.Count, 1);
+    QCOMPARE(paints.Painted, QRegion(box.rect()));
+    box.SetLitColour(colour);
+    QCOMPARE(paints.Count, 1);
+    QCOMPARE(ColoursIn(OnScreen(box), box.rect()), QSet<QRgb>({Black, colour}));
+
+    box.SetCurrentNumber(4);
+    QCOMPARE(OnScreen(box), DrawnWhole(box));
+    QCOMPARE(PixelAt(OnScreen(box), 4 * u, 8 * u), colour); // the middle segment, in 4
+    const QImage twice = RenderedAt(box, 2);
+    QCOMPARE(ColoursIn(twice, twice.rect()), QSet<QRgb>({Black, colour}));
+}
+
+// Hidden, the lit segments go at once and the box is its bare ground; a digit arriving meanwhile
+// draws nothing yet, and shows when the segments come back.
+void TestBoxNumber::hiddenSegments()
+{
+    const int u = ScreenSizeAt(0).DigitUnit;
+    TBoxNumber box(nullptr, u);
+    box.SetCurrentNumber(8);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCoreApplication::processEvents();
+
+    TPaintCounter paints(&box);
+    box.SetSegmentsShown(false);
+    QCOMPARE(paints.Count, 1);
+    QCOMPARE(ColoursIn(OnScreen(box), box.rect()), QSet<QRgb>({Black}));
+    box.SetCurrentNumber(3);
+    QCOMPARE(paints.Count, 1);
+    QCOMPARE(box.CurrentNumber(), 3);
+
+    box.SetSegmentsShown(true);
+    QCOMPARE(paints.Count, 2);
+    TBoxNumber three(nullptr, u);
+    three.SetCurrentNumber(3);
+    QCOMPARE(OnScreen(box), DrawnWhole(three));
 }
 
 QTEST_MAIN(TestBoxNumber)

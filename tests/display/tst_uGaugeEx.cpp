@@ -1,5 +1,6 @@
 #include "DisplayFixture.h"
 #include "uGaugeEx.h"
+#include "uScreenSizes.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -49,8 +50,13 @@ private slots:
     void settersRepaintOnlyChanges();
     void layerResolution_data();
     void layerResolution();
+    void drawsOnlyWhatChanged_data();
     void drawsOnlyWhatChanged();
     void sharpAtDoubleDensity();
+    void modesToldApartInGrey();
+    void overtimeWordFits_data();
+    void overtimeWordFits();
+    void modeRedrawsOnce();
 };
 
 void TestGaugeEx::percentAndFill_data()
@@ -291,10 +297,20 @@ void TestGaugeEx::layerResolution()
 // A run second by second, past its end, on the gauge under a 640-pixel display: each new position
 // draws again only the columns whose colour changed and, when the percentage changed, its text;
 // what is on screen is then exactly the gauge drawn whole, across every band and every text.
+void TestGaugeEx::drawsOnlyWhatChanged_data()
+{
+    QTest::addColumn<TGaugeMode>("mode");
+    QTest::newRow("plain") << TGaugeMode::Plain;
+    // The stripes of the new columns meet those already drawn.
+    QTest::newRow("hatched") << TGaugeMode::Hatched;
+}
+
 void TestGaugeEx::drawsOnlyWhatChanged()
 {
+    QFETCH(TGaugeMode, mode);
     constexpr int Total = 150;
     const auto gauge = MakeGauge(638, 50, 0, Total, true);
+    gauge->SetMode(mode);
     gauge->show();
     QVERIFY(QTest::qWaitForWindowExposed(gauge.get()));
     QCoreApplication::processEvents();
@@ -344,6 +360,130 @@ void TestGaugeEx::sharpAtDoubleDensity()
         }
     }
     QVERIFY(splitBlocks > 0);
+}
+
+namespace {
+// A picture as a black-and-white projector shows it: each pixel's grey level alone.
+QImage Grey(const QImage& picture)
+{
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            grey.scanLine(y)[x] = uchar(qGray(picture.pixel(x, y)));
+    }
+    return grey;
+}
+
+// The black pixels of a part of a greyscale picture.
+int BlackIn(const QImage& grey, const QRect& part)
+{
+    int black = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        for (int x = part.left(); x <= part.right(); ++x)
+            black += grey.scanLine(y)[x] == 0 ? 1 : 0;
+    }
+    return black;
+}
+} // namespace
+
+// Half way through a run, in greyscale, as a colour-blind pupil or a black-and-white projector
+// shows it: the warning's bar alone has black stripes, and each overtime mode has a bar full to
+// the end with its own text, unlike the percentage and unlike each other.
+void TestGaugeEx::modesToldApartInGrey()
+{
+    const auto gauge = MakeGauge(638, 50, 30, 60, true);
+    QMap<TGaugeMode, QImage> grey;
+    for (TGaugeMode mode :
+         {TGaugeMode::Plain, TGaugeMode::Hatched, TGaugeMode::Overtime, TGaugeMode::OvertimeFull}) {
+        gauge->SetMode(mode);
+        grey[mode] = Grey(gauge->Picture());
+    }
+    // Left of any text, inside the frame.
+    const QRect barStart(1, 1, 16, 48);
+    QCOMPARE(BlackIn(grey[TGaugeMode::Plain], barStart), 0);
+    QVERIFY(BlackIn(grey[TGaugeMode::Hatched], barStart) > barStart.width() * 8);
+    QVERIFY(BlackIn(grey[TGaugeMode::Hatched], barStart) < barStart.width() * 32);
+    QCOMPARE(BlackIn(grey[TGaugeMode::Overtime], barStart), 0);
+    // The plain and striped bar end half way; in overtime the bar reaches the frame.
+    const QRect barEnd(600, 1, 36, 48);
+    QCOMPARE(ColoursIn(grey[TGaugeMode::Plain], barEnd),
+             ColoursIn(grey[TGaugeMode::Hatched], barEnd));
+    QVERIFY(grey[TGaugeMode::Overtime].pixel(620, 3) != grey[TGaugeMode::Plain].pixel(620, 3));
+    QCOMPARE(grey[TGaugeMode::Overtime].pixel(620, 3), grey[TGaugeMode::Overtime].pixel(20, 3));
+
+    const QRect text(120, 1, 398, 48);
+    QVERIFY(grey[TGaugeMode::Overtime].copy(text) != grey[TGaugeMode::Plain].copy(text));
+    QVERIFY(grey[TGaugeMode::OvertimeFull].copy(text) != grey[TGaugeMode::Overtime].copy(text));
+    QCOMPARE(BlackIn(grey[TGaugeMode::OvertimeFull], barStart), 0);
+}
+
+void TestGaugeEx::overtimeWordFits_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("fullWord");
+    const TScreenSize smallest = ScreenSizeAt(0);
+    const TScreenSize largest = FullWidthSize(3840, 2160);
+    QTest::newRow("640") << QSize(smallest.Width - 2, smallest.GaugeHeight)
+                         << u"DÉPASSEMENT MAXIMAL"_s;
+    QTest::newRow("1280") << QSize(ScreenSizeAt(4).Width - 2, ScreenSizeAt(4).GaugeHeight)
+                          << u"DÉPASSEMENT MAXIMAL"_s;
+    QTest::newRow("full width 3840")
+        << QSize(largest.Width - 2, largest.GaugeHeight) << u"DÉPASSEMENT MAXIMAL"_s;
+    QTest::newRow("narrow") << QSize(540, 50) << u"DÉPASSEMENT MAX."_s;
+    QTest::newRow("too narrow for any word at its size") << QSize(150, 50) << u"DÉPASSEMENT"_s;
+}
+
+// Each overtime word is written whole across the gauge, never cut by its frame: at the smallest
+// and the largest display, the longest word; where it is too long, a shorter one, in a smaller
+// font if need be.
+void TestGaugeEx::overtimeWordFits()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, fullWord);
+    const auto gauge = MakeGauge(size.width(), size.height(), 30, 60, true);
+    const QMap<TGaugeMode, QString> words{{TGaugeMode::Overtime, u"DÉPASSEMENT"_s},
+                                          {TGaugeMode::OvertimeFull, fullWord}};
+    for (const auto& [mode, word] : words.asKeyValueRange()) {
+        gauge->SetMode(mode);
+        QCOMPARE(gauge->ShownText(), word);
+        // Red everywhere but under the glyphs, which show its complement; none touch the
+        // first or last columns of the bar.
+        const QImage picture = gauge->Picture();
+        const QSet<QRgb> colours =
+            ColoursIn(picture, QRect(1, 1, size.width() - 2, size.height() - 2));
+        QCOMPARE(colours, QSet<QRgb>({Red, Red ^ 0x00FFFFFFu}));
+        for (int x : {1, 2, size.width() - 3, size.width() - 2})
+            QCOMPARE(ColoursIn(picture, QRect(x, 1, 1, size.height() - 2)), QSet<QRgb>({Red}));
+    }
+}
+
+// A new mode composes the gauge whole, in one paint; in overtime a new position draws nothing,
+// and back in the plain mode the gauge is again what its position says.
+void TestGaugeEx::modeRedrawsOnce()
+{
+    const auto gauge = MakeGauge(638, 50, 30, 60, true);
+    gauge->show();
+    QVERIFY(QTest::qWaitForWindowExposed(gauge.get()));
+    QCoreApplication::processEvents();
+    TPaintCounter paints(gauge.get());
+    for (TGaugeMode mode : {TGaugeMode::Hatched, TGaugeMode::Overtime, TGaugeMode::OvertimeFull}) {
+        paints.Count = 0;
+        gauge->SetMode(mode);
+        gauge->SetMode(mode);
+        QCOMPARE(paints.Count, 1);
+        QCOMPARE(paints.Painted, QRegion(gauge->rect()));
+        QCOMPARE(OnScreen(*gauge), DrawnWhole(*gauge));
+    }
+    paints.Count = 0;
+    for (int position : {61, 75, 3600, 10})
+        gauge->SetPosition(position);
+    QCOMPARE(paints.Count, 0);
+    QCOMPARE(gauge->Position(), 10);
+    gauge->SetMode(TGaugeMode::Plain);
+    QCOMPARE(OnScreen(*gauge), DrawnWhole(*gauge));
+    QCOMPARE(gauge->ShownText(), u"16%"_s);
+    QCOMPARE(PixelAt(OnScreen(*gauge), 5, 5), Green);
+    QCOMPARE(PixelAt(OnScreen(*gauge), 200, 5), White);
 }
 
 QTEST_MAIN(TestGaugeEx)

@@ -3,14 +3,41 @@
 #include "uChronoMessages.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uPhaseNotice.h"
+#include "uRunPhaseLook.h"
 #include "uScreenSizes.h"
 #include "uWatchAccessible.h"
 #include "uWatchChrono.h"
 
 #include <QAccessible>
 #include <QTest>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Counts the times a widget appears: Qt tells assistive technologies "showing" each time (on the
+// offscreen platform it tells them nothing, so the appearances are counted here).
+class TShowCounter : public QObject
+{
+public:
+    explicit TShowCounter(QObject* watched) { watched->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++Count;
+        return false;
+    }
+};
+
+void SendPhase(TWatchChrono& watch, TRunPhase phase)
+{
+    QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(phase), 0)));
+}
+} // namespace
 
 // The display as a screen reader gets it: the time and the percentage as one text, the gauge
 // as a progress bar. (Qt passes no accessibility event on the offscreen platform: the events
@@ -25,24 +52,36 @@ private slots:
     void Tree();
     void TimeFollowsTheRun_data();
     void TimeFollowsTheRun();
+    void PhaseAnnouncementText_data();
+    void PhaseAnnouncementText();
+    void PhaseAnnouncedOnceOnEntry();
 };
 
 void TestWatchAccessible::SpokenText_data()
 {
     QTest::addColumn<quint32>("seconds");
     QTest::addColumn<qint32>("percent");
+    QTest::addColumn<TRunPhase>("phase");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("start") << 0u << 0 << u"00:00:00, 0 %"_s;
-    QTest::newRow("minutes and seconds") << 299u << 2 << u"00:04:59, 2 %"_s;
-    QTest::newRow("longest run, full") << 24u * 3600 + 59 * 60 + 59 << 100 << u"24:59:59, 100 %"_s;
+    QTest::newRow("start") << 0u << 0 << TRunPhase::Normal << u"00:00:00, 0 %"_s;
+    QTest::newRow("minutes and seconds") << 299u << 2 << TRunPhase::Normal << u"00:04:59, 2 %"_s;
+    QTest::newRow("longest run, full")
+        << 24u * 3600 + 59 * 60 + 59 << 100 << TRunPhase::Normal << u"24:59:59, 100 %"_s;
+    QTest::newRow("warning") << 59u << 80 << TRunPhase::Warning << u"00:00:59, 80 %"_s;
+    QTest::newRow("ended") << 0u << 100 << TRunPhase::Ended << u"00:00:00, 100 %"_s;
+    // Past the end the digits count the overtime: a percentage would say nothing.
+    QTest::newRow("overtime") << 5u << 100 << TRunPhase::Overtime << u"00:00:05, dépassement"_s;
+    QTest::newRow("overtime at its largest")
+        << MaxShownSeconds << 100 << TRunPhase::OvertimeFull << u"99:59:59, dépassement"_s;
 }
 
 void TestWatchAccessible::SpokenText()
 {
     QFETCH(quint32, seconds);
     QFETCH(qint32, percent);
+    QFETCH(TRunPhase, phase);
     QFETCH(QString, expected);
-    QCOMPARE(WatchSpokenText(DigitsOf(seconds), percent), expected);
+    QCOMPARE(WatchSpokenText(DigitsOf(seconds), percent, phase), expected);
 }
 
 void TestWatchAccessible::Tree()
@@ -53,16 +92,24 @@ void TestWatchAccessible::Tree()
     QCOMPARE(window->role(), QAccessible::Window);
     QCOMPARE(window->text(QAccessible::Name), u"Chronomètre"_s);
 
-    // The time and the gauge only: the digit boxes are the time's picture.
-    QCOMPARE(window->childCount(), 2);
+    // The time, the gauge and the phase notice only: the digit boxes are the time's picture.
+    QCOMPARE(window->childCount(), 3);
     QAccessibleInterface* time = window->child(0);
     QAccessibleInterface* gauge = window->child(1);
+    QAccessibleInterface* notice = window->child(2);
     QCOMPARE(time->object(), watch.Background());
     QCOMPARE(time->role(), QAccessible::StaticText);
     QCOMPARE(time->text(QAccessible::Name), u"00:05:00, 0 %"_s);
     QCOMPARE(window->indexOfChild(gauge), 1);
     QCOMPARE(window->indexOfChild(QAccessible::queryAccessibleInterface(watch.Digits(0))), -1);
-    QCOMPARE(window->child(2), nullptr);
+    QCOMPARE(window->child(3), nullptr);
+    QCOMPARE(notice->object(), watch.PhaseNotice());
+    QCOMPARE(notice->role(), QAccessible::Notification);
+    QCOMPARE(window->indexOfChild(notice), 2);
+    QCOMPARE(notice->parent()->object(), &watch);
+    // Nothing to tell before the run: the notice is hidden and says nothing.
+    QVERIFY(notice->state().invisible);
+    QCOMPARE(notice->text(QAccessible::Name), QString());
 
     QCOMPARE(gauge->role(), QAccessible::ProgressBar);
     QCOMPARE(gauge->text(QAccessible::Name), u"Progression"_s);
@@ -117,6 +164,90 @@ void TestWatchAccessible::TimeFollowsTheRun()
                  ->currentValue()
                  .toInt(),
              percent);
+}
+
+void TestWatchAccessible::PhaseAnnouncementText_data()
+{
+    QTest::addColumn<TRunPhase>("phase");
+    QTest::addColumn<quint32>("warning");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("normal") << TRunPhase::Normal << 300u << QString();
+    QTest::newRow("warning, 5 minutes") << TRunPhase::Warning << 300u << u"Plus que 5 minutes"_s;
+    QTest::newRow("warning, 1 minute") << TRunPhase::Warning << 60u << u"Plus que 1 minute"_s;
+    QTest::newRow("warning, whole minutes")
+        << TRunPhase::Warning << 150u << u"Plus que 2 minutes"_s;
+    QTest::newRow("warning under a minute") << TRunPhase::Warning << 30u << u"Plus que 1 minute"_s;
+    QTest::newRow("ended") << TRunPhase::Ended << 300u << u"Temps écoulé"_s;
+    QTest::newRow("overtime") << TRunPhase::Overtime << 300u << u"Dépassement"_s;
+    QTest::newRow("overtime full")
+        << TRunPhase::OvertimeFull << 300u << u"Dépassement maximal atteint"_s;
+}
+
+void TestWatchAccessible::PhaseAnnouncementText()
+{
+    QFETCH(TRunPhase, phase);
+    QFETCH(quint32, warning);
+    QFETCH(QString, expected);
+    QCOMPARE(::PhaseAnnouncementText(phase, warning), expected);
+}
+
+// A run of six minutes with a warning at five, into overtime, a total moved back out of it and
+// in again, as the engine sends it, the phase between a second's progress and its digits: each
+// phase entered is told once, by the notice appearing with its text, and the seconds in between
+// tell nothing more; the start of a new run hides it.
+void TestWatchAccessible::PhaseAnnouncedOnceOnEntry()
+{
+    TRunSettings run = DisplayRun(TCountDirection::Down, 360);
+    run.WarningTime = 300;
+    run.EndMode = TEndMode::Overtime;
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), run);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    TShowCounter appearances(watch.PhaseNotice());
+
+    struct TSecond
+    {
+        quint32 Elapsed;
+        std::optional<TRunPhase> Phase;
+    };
+    const TSecond seconds[] = {
+        {1, {}},
+        {2, {}},
+        {60, TRunPhase::Warning},
+        {61, {}},
+        {62, {}},
+        {360, TRunPhase::Overtime},
+        {361, {}},
+        {362, {}},
+        {363, TRunPhase::Warning}, // a total moved up by a minute: back in the warning
+        {364, {}},
+        {423, TRunPhase::Overtime},
+        {424, {}},
+        {425, {}},
+    };
+    QStringList heard;
+    for (const TSecond& second : seconds) {
+        QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, second.Elapsed, 0)));
+        if (second.Phase)
+            SendPhase(watch, *second.Phase);
+        // Every second changes a digit or more.
+        const std::array<quint8, 6> digits = DigitsOf(second.Elapsed);
+        for (int d = 0; d < 6; ++d)
+            QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)])));
+        if (appearances.Count > heard.size())
+            heard.append(watch.PhaseAnnouncement());
+    }
+    QCOMPARE(heard, QStringList({u"Plus que 5 minutes"_s, u"Dépassement"_s, u"Plus que 5 minutes"_s,
+                                 u"Dépassement"_s}));
+    QCOMPARE(appearances.Count, 4);
+    QAccessibleInterface* notice = QAccessible::queryAccessibleInterface(watch.PhaseNotice());
+    QVERIFY(!notice->state().invisible);
+    QCOMPARE(notice->text(QAccessible::Name), u"Dépassement"_s);
+
+    watch.ResetDigits();
+    QVERIFY(notice->state().invisible);
+    QCOMPARE(watch.PhaseAnnouncement(), QString());
+    QCOMPARE(appearances.Count, 4);
 }
 
 QTEST_MAIN(TestWatchAccessible)

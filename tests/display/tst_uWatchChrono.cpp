@@ -4,10 +4,12 @@
 #include "uDisplayPalette.h"
 #include "uGaugeEx.h"
 #include "uImage.h"
+#include "uRunPhaseLook.h"
 #include "uVarduleError.h"
 #include "uWatchChrono.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +27,49 @@ QString Shown(const TWatchChrono& watch)
 }
 
 using TLefts = QList<int>;
+using TPhases = QList<TRunPhase>;
+
+void SendPhase(TWatchChrono& watch, TRunPhase phase)
+{
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(phase), 0);
+    QCoreApplication::sendPostedEvents(&watch);
+}
+
+// The colour of the top segment of each box, as drawn (every box shows 8 in these tests).
+QList<QRgb> TopSegments(TWatchChrono& watch, const QImage& picture)
+{
+    QList<QRgb> colours;
+    const int u = watch.Layout().Unit;
+    for (int k = 0; k < 6; ++k) {
+        const QRect box = watch.Digits(k)->geometry();
+        colours.append(PixelAt(picture, box.left() + 4 * u, box.top() + u));
+    }
+    return colours;
+}
+
+QList<QRgb> Six(QRgb colour)
+{
+    return QList<QRgb>(6, colour);
+}
+
+// Lets the end flash's timer go off now, as it would at the end of its step.
+void StepFlash(TWatchChrono& watch)
+{
+    QVERIFY(watch.FlashTimer()->isActive());
+    QTimerEvent tick(watch.FlashTimer()->timerId());
+    QCoreApplication::sendEvent(watch.FlashTimer(), &tick);
+}
+
+// A picture's grey levels alone, as a black-and-white projector shows it.
+QImage Grey(const QImage& picture)
+{
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            grey.scanLine(y)[x] = uchar(qGray(picture.pixel(x, y)));
+    }
+    return grey;
+}
 } // namespace
 
 class TestWatchChrono : public QObject
@@ -47,6 +92,16 @@ private slots:
     void setScreenSize_data();
     void setScreenSize();
     void sharpAtDoubleDensity();
+    void phaseLook_data();
+    void phaseLook();
+    void phasesToldApartInGrey_data();
+    void phasesToldApartInGrey();
+    void overtimeKeepsGaugeFull();
+    void unknownPhaseIgnored();
+    void resetAfterOvertime();
+    void flashSteps();
+    void endFlash_data();
+    void endFlash();
 };
 
 void TestWatchChrono::geometry_data()
@@ -373,6 +428,241 @@ void TestWatchChrono::sharpAtDoubleDensity()
     QCOMPARE(PixelAt(twice, x, y), Red);
     QCOMPARE(PixelAt(twice, x - 1, y), Black);
     QVERIFY(x - 2 * square.left() <= 2);
+}
+
+void TestWatchChrono::phaseLook_data()
+{
+    QTest::addColumn<TPhases>("phases");
+    QTest::addColumn<QRgb>("digits");
+    QTest::addColumn<TGaugeMode>("gauge");
+    QTest::newRow("warning") << TPhases{TRunPhase::Warning} << DisplayPalette::SegmentWarning
+                             << TGaugeMode::Hatched;
+    QTest::newRow("ended after the warning")
+        << TPhases{TRunPhase::Warning, TRunPhase::Ended} << Lime << TGaugeMode::Plain;
+    QTest::newRow("overtime") << TPhases{TRunPhase::Overtime} << DisplayPalette::SegmentOvertime
+                              << TGaugeMode::Overtime;
+    QTest::newRow("overtime at its largest")
+        << TPhases{TRunPhase::Overtime, TRunPhase::OvertimeFull} << DisplayPalette::SegmentOvertime
+        << TGaugeMode::OvertimeFull;
+    QTest::newRow("warning left by a longer total")
+        << TPhases{TRunPhase::Warning, TRunPhase::Normal} << Lime << TGaugeMode::Plain;
+}
+
+// Each phase the engine tells colours the six digits and sets the gauge's mode, drawn on screen
+// at once.
+void TestWatchChrono::phaseLook()
+{
+    QFETCH(TPhases, phases);
+    QFETCH(QRgb, digits);
+    QFETCH(TGaugeMode, gauge);
+    TWatchChrono watch(nullptr, ScreenSizeAt(0),
+                       DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8));
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    for (TRunPhase phase : phases)
+        SendPhase(watch, phase);
+    QCOMPARE(watch.Phase(), phases.constLast());
+    QCOMPARE(watch.Gauge()->Mode(), gauge);
+    const QImage screen = OnScreen(watch);
+    QCOMPARE(TopSegments(watch, screen), Six(digits));
+    QCOMPARE(screen, DrawnWhole(watch));
+}
+
+void TestWatchChrono::phasesToldApartInGrey_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("640") << QSize(640, 480);
+    QTest::newRow("full width 3840") << QSize(3840, 2160);
+}
+
+// Half way through a run, the display in each phase reduced to its grey levels, at the smallest
+// and the largest display: the warning alone stripes the gauge with black, overtime fills it and
+// writes a word of its own for each of its two phases, the end of a run shows it full as before.
+void TestWatchChrono::phasesToldApartInGrey()
+{
+    QFETCH(QSize, screen);
+    const TScreenSize size =
+        screen.width() == 640 ? ScreenSizeAt(0) : FullWidthSize(screen.width(), screen.height());
+    TWatchChrono watch(nullptr, size, DisplayRun(TCountDirection::Up, 600));
+    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, 300, 0));
+    QMap<TRunPhase, QImage> gauges;
+    for (TRunPhase phase : {TRunPhase::Normal, TRunPhase::Warning, TRunPhase::Overtime,
+                            TRunPhase::OvertimeFull, TRunPhase::Ended}) {
+        watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(phase), 0));
+        gauges[phase] = Grey(DrawnWhole(watch).copy(watch.Gauge()->geometry()));
+    }
+    const QRect barStart(1, 1, 16, watch.Gauge()->height() - 2);
+    const auto blackIn = [&](TRunPhase phase) {
+        return ColoursIn(gauges[phase], barStart).contains(qRgb(0, 0, 0));
+    };
+    QVERIFY(blackIn(TRunPhase::Warning));
+    for (TRunPhase phase :
+         {TRunPhase::Normal, TRunPhase::Overtime, TRunPhase::OvertimeFull, TRunPhase::Ended})
+        QVERIFY(!blackIn(phase));
+    QVERIFY(gauges[TRunPhase::Overtime] != gauges[TRunPhase::Normal]);
+    QVERIFY(gauges[TRunPhase::OvertimeFull] != gauges[TRunPhase::Overtime]);
+    QCOMPARE(gauges[TRunPhase::Ended], gauges[TRunPhase::Normal]);
+    QCOMPARE(watch.Gauge()->ShownText(), u"50%"_s);
+    watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(TRunPhase::OvertimeFull), 0));
+    QCOMPARE(watch.Gauge()->ShownText(), u"DÉPASSEMENT MAXIMAL"_s);
+}
+
+// Past the end, the gauge stays full whatever position arrives, and the time is read as
+// overtime; a total moved past the elapsed time brings the plain gauge back at its position.
+void TestWatchChrono::overtimeKeepsGaugeFull()
+{
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun(TCountDirection::Down, 300));
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 300, 0);
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(TRunPhase::Overtime), 0);
+    QCoreApplication::sendPostedEvents(&watch);
+    const QImage full = OnScreen(*watch.Gauge());
+    for (quint32 past = 1; past <= 5; ++past) {
+        // The engine counts the time past the end: 00:00:01, 00:00:02...
+        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 300 + past, 0);
+        const std::array<quint8, 6> digits = DigitsOf(past);
+        for (int d = 0; d < 6; ++d)
+            PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)]);
+        QCoreApplication::sendPostedEvents(&watch);
+        QCOMPARE(OnScreen(*watch.Gauge()), full);
+    }
+    QCOMPARE(PixelAt(full, 3, 3), Red);
+    QCOMPARE(PixelAt(full, watch.Gauge()->width() - 3, 3), Red);
+    QCOMPARE(watch.SpokenText(), u"00:00:05, dépassement"_s);
+
+    // Ten minutes more: five of them left, counting down again.
+    PostChronoMessage(&watch, WM_CHRONO_TOTAL, 905, 0);
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 306, 0);
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(TRunPhase::Normal), 0);
+    QCoreApplication::sendPostedEvents(&watch);
+    QCOMPARE(watch.Gauge()->Mode(), TGaugeMode::Plain);
+    QCOMPARE(watch.Gauge()->ShownText(), u"33%"_s);
+    QCOMPARE(OnScreen(watch), DrawnWhole(watch));
+    QVERIFY(watch.SpokenText().endsWith(u", 33 %"_s));
+}
+
+// A phase the display does not know changes nothing.
+void TestWatchChrono::unknownPhaseIgnored()
+{
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
+    SendPhase(watch, TRunPhase::Warning);
+    for (quintptr unknown : {quintptr(5), quintptr(255), ~quintptr(0)}) {
+        QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, unknown, 0)));
+        QCOMPARE(watch.Phase(), TRunPhase::Warning);
+        QCOMPARE(watch.Digits(0)->LitColour(), DisplayPalette::SegmentWarning);
+    }
+}
+
+// A fresh run made ready in the middle of an end flash in overtime: the normal phase, lime
+// digits shown steadily, the plain gauge with its percentage, nothing left to tell.
+void TestWatchChrono::resetAfterOvertime()
+{
+    TRunSettings run = DisplayRun(TCountDirection::Down, 8 * 3600 + 8 * 60 + 8);
+    run.EndMode = TEndMode::Overtime;
+    run.EndFlash = true;
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), run);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    QCoreApplication::processEvents();
+    const QImage before = OnScreen(watch);
+    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, run.Total + 1, 0));
+    SendPhase(watch, TRunPhase::Overtime);
+    QVERIFY(watch.Flashing());
+
+    // As the run bar makes a fresh run ready.
+    watch.Gauge()->SetPosition(0);
+    watch.ResetDigits();
+    QCOMPARE(watch.Phase(), TRunPhase::Normal);
+    QVERIFY(!watch.Flashing());
+    QCOMPARE(watch.PhaseAnnouncement(), QString());
+    QCOMPARE(watch.Gauge()->Mode(), TGaugeMode::Plain);
+    QCOMPARE(watch.Gauge()->ShownText(), u"0%"_s);
+    QCOMPARE(watch.SpokenText(), u"08:08:08, 0 %"_s);
+    QCOMPARE(OnScreen(watch), before);
+}
+
+// The end flash, by its steps: the digits' picture changes no more than once every half second,
+// never more than three times hidden, over within three seconds, and it ends with the digits
+// shown.
+void TestWatchChrono::flashSteps()
+{
+    int total = 0;
+    int hidden = 0;
+    bool shown = true;
+    for (const TFlashStep& step : EndFlashSteps) {
+        QVERIFY(step.Shown != shown);
+        shown = step.Shown;
+        hidden += shown ? 0 : 1;
+        if (&step != &EndFlashSteps.back())
+            QVERIFY(step.Milliseconds >= ShortestFlashStepMs);
+        total += step.Milliseconds;
+    }
+    QVERIFY(shown);
+    QCOMPARE(EndFlashSteps.back().Milliseconds, 0);
+    QCOMPARE(hidden, 3);
+    QVERIFY(total <= LongestEndFlashMs);
+}
+
+void TestWatchChrono::endFlash_data()
+{
+    QTest::addColumn<TPhases>("phases");
+    QTest::addColumn<bool>("endFlash");
+    QTest::addColumn<bool>("flashes");
+    QTest::newRow("end of a run") << TPhases{TRunPhase::Ended} << true << true;
+    QTest::newRow("end after the warning")
+        << TPhases{TRunPhase::Warning, TRunPhase::Ended} << true << true;
+    QTest::newRow("into overtime")
+        << TPhases{TRunPhase::Warning, TRunPhase::Overtime} << true << true;
+    QTest::newRow("not asked for")
+        << TPhases{TRunPhase::Warning, TRunPhase::Ended} << false << false;
+    QTest::newRow("warning") << TPhases{TRunPhase::Warning} << true << false;
+}
+
+// When asked for, the time running out flashes the digits step by step as the table says, while
+// the digits arriving meanwhile still take effect; then they stay shown, steadily.
+void TestWatchChrono::endFlash()
+{
+    QFETCH(TPhases, phases);
+    QFETCH(bool, endFlash);
+    QFETCH(bool, flashes);
+    TRunSettings run = DisplayRun(TCountDirection::Up, 8 * 3600 + 8 * 60 + 8);
+    run.EndFlash = endFlash;
+    run.EndMode = TEndMode::Overtime;
+    TWatchChrono watch(nullptr, ScreenSizeAt(0), run);
+    watch.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&watch));
+    const std::array<quint8, 6> eights{8, 8, 8, 8, 8, 8};
+    for (int d = 0; d < 6; ++d)
+        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), eights[size_t(d)]));
+    QCoreApplication::processEvents();
+    for (TRunPhase phase : phases)
+        SendPhase(watch, phase);
+    const QRgb lit = watch.Digits(0)->LitColour();
+    QCOMPARE(watch.Flashing(), flashes);
+    if (!flashes) {
+        QCOMPARE(TopSegments(watch, OnScreen(watch)), Six(lit));
+        return;
+    }
+    for (size_t step = 0; step < EndFlashSteps.size(); ++step) {
+        const QString name = u"step %1"_s.arg(step);
+        QCOMPARE(watch.Digits(3)->SegmentsShown(), EndFlashSteps[step].Shown);
+        QVERIFY2(TopSegments(watch, OnScreen(watch)) ==
+                     Six(EndFlashSteps[step].Shown ? lit : Black),
+                 qPrintable(name));
+        if (EndFlashSteps[step].Milliseconds == 0)
+            break;
+        QCOMPARE(watch.FlashTimer()->interval(), EndFlashSteps[step].Milliseconds);
+        // The count goes on underneath: a second arrives at each step (each digit sent lights
+        // its top segment).
+        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, quint8(9 - step)));
+        StepFlash(watch);
+    }
+    QVERIFY(!watch.Flashing());
+    QCOMPARE(watch.Digits(5)->CurrentNumber(), quint8(9 - (EndFlashSteps.size() - 2)));
+    QCOMPARE(OnScreen(watch), DrawnWhole(watch));
 }
 
 QTEST_MAIN(TestWatchChrono)

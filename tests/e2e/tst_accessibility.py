@@ -6,9 +6,10 @@ them as Orca does, over AT-SPI (python3-pyatspi), on an accessibility bus of its
 session bus and at-spi-bus-launcher, started here and stopped at the end. It prints the tree of
 each window, checks that every control a user can act on has its French name, drives the programs
 through their accessible actions, and reads the stopwatch's time at two different seconds of a
-run, and vavedav's clock, log and interval.
+run, and vavedav's clock, log and interval; and, on the stopwatch display alone driven through
+a run into overtime (tests/display/display_phases), that each phase entered is heard once.
 
-    tst_accessibility.py VARDULE_BINARY VAVEDAV_BINARY
+    tst_accessibility.py VARDULE_BINARY VAVEDAV_BINARY DISPLAY_PHASES_BINARY
 """
 
 import os
@@ -21,7 +22,7 @@ import tempfile
 import time
 import unittest
 
-VARDULE = VAVEDAV = ""
+VARDULE = VAVEDAV = DISPLAY_PHASES = ""
 
 # The roles of what a user acts on: each must have a name.
 INTERACTIVE_ROLES = {
@@ -38,6 +39,7 @@ INTERACTIVE_ROLES = {
 }
 
 SPOKEN_TIME = re.compile(r"^\d\d:[0-5]\d:[0-5]\d, (\d|[1-9]\d|100) %$")
+SPOKEN_OVERTIME = re.compile(r"^\d\d:[0-5]\d:[0-5]\d, dépassement$")
 VAVEDAV_CLOCK = re.compile(r"^\d\d:[0-5]\d:[0-5]\d(,\d)?$")
 
 # A slow, shared machine: generous waits, polled.
@@ -190,14 +192,15 @@ def do_action(accessible, *names):
 class TProgram:
     """A program of ours on the accessibility bus, with a settings folder of its own."""
 
-    def __init__(self, binary):
+    def __init__(self, binary, stdin=None):
         self.config = tempfile.mkdtemp(prefix="vardule-a11y-config.")
         env = dict(BUS.env, XDG_CONFIG_HOME=self.config, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         env.pop("QT_QPA_PLATFORM", None)
         # As on a desktop, the program finds the accessibility bus through org.a11y.Bus on its
         # session bus (Qt 6.4 given AT_SPI_BUS_ADDRESS connects but never registers).
         env.pop("AT_SPI_BUS_ADDRESS", None)
-        self.process = subprocess.Popen([binary], env=env)
+        self.process = subprocess.Popen([binary], env=env, stdin=stdin,
+                                        stdout=subprocess.PIPE if stdin else None, text=True)
         try:
             self.app = wait_for(self.find_app, "%s on the accessibility bus" % binary)
         except BaseException:
@@ -338,8 +341,11 @@ class TestAccessibility(unittest.TestCase):
             display = program.window("Chronomètre")
             # The display is its time and its gauge, nothing else.
             parts = children(display)
-            self.assertEqual([p.getRoleName() for p in parts], ["label", "progress bar"])
-            time_label, gauge = parts
+            self.assertEqual([p.getRoleName() for p in parts],
+                             ["label", "progress bar", "notification"])
+            time_label, gauge, notice = parts
+            # Nothing told of the run's phase before it starts.
+            self.assertFalse(notice.getState().contains(pyatspi.STATE_SHOWING))
             self.assertRegex(time_label.name, SPOKEN_TIME)
             self.assertEqual(gauge.name, "Progression")
             value = gauge.queryValue()
@@ -454,9 +460,48 @@ class TestAccessibility(unittest.TestCase):
             program.close()
         self.assertEqual(program.process.returncode, 0)
 
+    def test_display_phases(self):
+        # Orca reads a notification when it comes to show, wherever the focus is (its default
+        # script's onShowingChanged), while a new name or description is read only on the object
+        # with the focus, which the display never takes: each phase must come as one such event.
+        heard = []
+
+        def on_showing(event):
+            source = event.source
+            if event.detail1 and source is not None and source.getRoleName() == "notification":
+                heard.append(source.name)
+
+        pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+        program = TProgram(DISPLAY_PHASES, stdin=subprocess.PIPE)
+        try:
+            display = program.window("Chronomètre")
+            time_label, _, notice = children(display)
+            self.assertEqual(notice.getRoleName(), "notification")
+            pump(1.0)  # Qt learns of the listener from the registry
+            # One second of the run at a time, each read before the next, as the class's
+            # seconds would be.
+            shown = ""
+            while shown != "done":
+                program.process.stdin.write("\n")
+                program.process.stdin.flush()
+                shown = program.process.stdout.readline().strip()
+                self.assertTrue(shown, "the display ended early")
+                pump(0.3)
+            print("\nThe phases heard:", heard, flush=True)
+            self.assertEqual(heard, ["Plus que 5 minutes", "Dépassement",
+                                     "Dépassement maximal atteint"])
+            self.assertEqual(notice.name, "Dépassement maximal atteint")
+            self.assertRegex(time_label.name, SPOKEN_OVERTIME)
+        finally:
+            pyatspi.Registry.deregisterEventListener(on_showing, "object:state-changed:showing")
+            program.process.stdin.close()  # the display closes at the end of its input
+            program.close(WAIT_S)
+            program.process.stdout.close()
+        self.assertEqual(program.process.returncode, 0)
+
 
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
-    VARDULE, VAVEDAV = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:])
+    VARDULE, VAVEDAV, DISPLAY_PHASES = sys.argv[1], sys.argv[2], sys.argv[3]
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
