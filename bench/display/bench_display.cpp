@@ -326,7 +326,8 @@ std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
 {
     constexpr quint32 Ran = 600;
     constexpr quint32 Start = 28 * 60;
-    TWatchChrono watch(nullptr, size, {TCountDirection::Down, Start, 0, false});
+    const TRunSettings run{TCountDirection::Down, Start, 0, false};
+    TWatchChrono watch(nullptr, size, run);
     ShowAndSettle(watch);
     // The display as the engine leaves it 10 minutes into the run.
     PostChronoMessage(&watch, WM_CHRONO_PROGRESS, Ran, 0);
@@ -334,7 +335,10 @@ std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
     for (size_t k = 0; k < left.size(); ++k)
         PostChronoMessage(&watch, WM_CHRONO_DIGIT, k, left[k]);
     QCoreApplication::sendPostedEvents(&watch);
-    std::array<quint8, 3> sentTens{left[0], left[2], left[4]};
+    TSentState sent{{left[0], left[2], left[4]}, TRunPhase::Normal};
+    // The phase of the run as a move leaves it: no warning, no end in reach.
+    TTickResult tick;
+    tick.Elapsed = Ran;
 
     std::vector<double> batches;
     std::vector<double> repaints;
@@ -344,7 +348,7 @@ std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
         SyncWithServer();
         const quint32 moved = i % 10 < 5 ? total + 60 : total - 60;
         const TChronoBatch batch =
-            ComposeTotalChange(TCountDirection::Down, total, moved, Ran, sentTens, &watch);
+            ComposeTotalChange(run, total, moved, Ran, tick, sent, &watch, &watch);
         total = moved;
         for (int p = 0; p < batch.Count; ++p) {
             const TChronoPost& post = batch.Posts[size_t(p)];

@@ -283,7 +283,8 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     {
         QFile file(KeyFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[General]\nTotalTime=61\nTypeInc=1\nWarningTime=60\nEndMode=1\n"
+        // No flash at the end: the digits stay lit for the readings.
+        file.write("[General]\nTotalTime=61\nTypeInc=1\nWarningTime=60\nEndMode=1\nEndFlash=0\n"
                    "UserScreenSize=4\n");
     }
     FVardule = Launch();
@@ -304,13 +305,14 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     QVERIFY2(recorder.Start(), "no recording from the test sound server");
     KeysToDesktop({u"space"_s});
     const double runAt = SteadySeconds();
-    QThread::msleep(1600);
+    // Waited with the events taken in: the recorder reads as it goes.
+    QTest::qWait(1600);
     QImage picture = Shot(shown);
     QCOMPARE(ShownColour(picture), TDigitColour::Amber);
     QCOMPARE(ShownSeconds(picture), 60);
 
     // Halfway through a second, so that the second it lands in is not in doubt.
-    QThread::msleep(quint64(std::max(0.0, 2.5 - (SteadySeconds() - runAt)) * 1000));
+    QTest::qWait(int(std::max(0.0, 2.5 - (SteadySeconds() - runAt)) * 1000));
     KeysToDesktop({u"minus"_s});
     const double lessAt = SteadySeconds() - runAt;
     QTRY_COMPARE_WITH_TIMEOUT(ShownColour(Shot(shown)), TDigitColour::Red, 5000);

@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
-#include <QThread>
 #include <algorithm>
 #include <memory>
 
@@ -22,12 +21,13 @@ constexpr int Warning = 60;
 // the click's delay and the sound server's.
 constexpr double CueTolerance = 0.15;
 
-// Sleeps until `seconds` after the clock's start.
-void SleepUntil(const QElapsedTimer& clock, double seconds)
+// Waits until `seconds` after the clock's start, taking in the recording meanwhile: a recorder
+// left unread would stall, and lose the cues.
+void WaitUntil(const QElapsedTimer& clock, double seconds)
 {
     const qint64 left = qint64(seconds * 1000) - clock.elapsed();
     if (left > 0)
-        QThread::msleep(quint64(left));
+        QTest::qWait(int(left));
 }
 
 const char* ColourName(TDigitColour colour)
@@ -84,10 +84,10 @@ void TestVarduleEndE2E::warningAndOvertime()
     clock.start();
 
     // Before the warning time: lime. After it: amber, and the time goes on.
-    SleepUntil(clock, Total - Warning - 1.5);
+    WaitUntil(clock, Total - Warning - 1.5);
     QImage picture = Shot(shown);
     QCOMPARE(ShownColour(picture), TDigitColour::Lime);
-    SleepUntil(clock, Total - Warning + 1.5);
+    WaitUntil(clock, Total - Warning + 1.5);
     picture = Shot(shown);
     qInfo("at %lld ms: %d s shown in %s", clock.elapsed(), ShownSeconds(picture),
           ColourName(ShownColour(picture)));
@@ -95,7 +95,7 @@ void TestVarduleEndE2E::warningAndOvertime()
     QVERIFY(qAbs(ShownSeconds(picture) - (Warning - 2)) <= 1);
 
     // Five seconds past the end: no box, the time past it in red.
-    SleepUntil(clock, Total + 5.4);
+    WaitUntil(clock, Total + 5.4);
     picture = Shot(shown);
     qInfo("at %lld ms: %d s shown in %s", clock.elapsed(), ShownSeconds(picture),
           ColourName(ShownColour(picture)));
