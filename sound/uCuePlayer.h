@@ -22,6 +22,7 @@ enum class TBuiltInSound
              // own, not the desktop's warning sound (TCueKind::Warning, TWarningSound)
 };
 
+// Every built-in sound, in the order of their numbers: what is kept for each is indexed by them.
 inline constexpr std::array AllBuiltInSounds{TBuiltInSound::Final, TBuiltInSound::Beep,
                                              TBuiltInSound::Warning};
 
