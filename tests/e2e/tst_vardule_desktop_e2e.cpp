@@ -297,9 +297,9 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     QVERIFY2(!bar.isEmpty() && !strip.isEmpty(), "the stopwatch did not open");
     Xdotool({u"windowactivate"_s, u"--sync"_s, bar}, TToolFailure::Quiet);
     QTRY_COMPARE_WITH_TIMEOUT(Focused(), bar, 3000);
-    // The strip's client area, where its digits are.
-    const QRect shown = Geometry(strip);
-    QTRY_COMPARE(ShownSeconds(Shot(shown)), 61);
+    // The strip read from its own window: Xwayland keeps no picture of the whole screen.
+    const auto shot = [&strip] { return ShotOf(strip); };
+    QTRY_COMPARE(ShownSeconds(shot()), 61);
 
     TCueRecorder recorder;
     QVERIFY2(recorder.Start(), "no recording from the test sound server");
@@ -307,7 +307,7 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     const double runAt = SteadySeconds();
     // Waited with the events taken in: the recorder reads as it goes.
     QTest::qWait(1600);
-    QImage picture = Shot(shown);
+    QImage picture = shot();
     QCOMPARE(ShownColour(picture), TDigitColour::Amber);
     QCOMPARE(ShownSeconds(picture), 60);
 
@@ -315,9 +315,9 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     QTest::qWait(int(std::max(0.0, 2.5 - (SteadySeconds() - runAt)) * 1000));
     KeysToDesktop({u"minus"_s});
     const double lessAt = SteadySeconds() - runAt;
-    QTRY_COMPARE_WITH_TIMEOUT(ShownColour(Shot(shown)), TDigitColour::Red, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(Shot(shown)), 2, 5000);
-    QCOMPARE(ShownColour(Shot(shown)), TDigitColour::Red);
+    QTRY_COMPARE_WITH_TIMEOUT(ShownColour(shot()), TDigitColour::Red, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(shot()), 2, 5000);
+    QCOMPARE(ShownColour(shot()), TDigitColour::Red);
     QVERIFY(Xdotool({u"search"_s, u"--name"_s, u"^Information$"_s}, TToolFailure::Quiet)
                 .trimmed()
                 .isEmpty());
@@ -336,8 +336,8 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
     QVERIFY2(std::abs(cues[1] - (std::floor(lessAt) + 1)) <= 0.2, qPrintable(heard));
 
     KeysToDesktop({u"Return"_s});
-    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(Shot(shown)), 61, 5000);
-    QCOMPARE(ShownColour(Shot(shown)), TDigitColour::Lime);
+    QTRY_COMPARE_WITH_TIMEOUT(ShownSeconds(shot()), 61, 5000);
+    QCOMPARE(ShownColour(shot()), TDigitColour::Lime);
 
     Click(bar, BtnQuit.x(), BtnQuit.y());
     QVERIFY(WaitUntilGone(bar));

@@ -98,6 +98,17 @@ inline int ShownSeconds(const QImage& picture)
            digits[4] * 10 + digits[5];
 }
 
+// The picture of one window (an X window id as xdotool gives it), read from the window itself:
+// where the X server has no picture of its root, as Xwayland under GNOME Shell or KWin.
+inline QImage ShotOf(const QString& window)
+{
+    const QString path = QDir::temp().filePath(u"vardule-window-%1.png"_s.arg(getpid()));
+    Run(u"import"_s, {u"-window"_s, window, path});
+    QImage picture(path);
+    QFile::remove(path);
+    return picture;
+}
+
 inline QImage Shot(const QRect& area)
 {
     const QString path = QDir::temp().filePath(u"vardule-screens-%1.png"_s.arg(getpid()));
