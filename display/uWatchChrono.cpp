@@ -114,6 +114,8 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
     FFlashTimer = new QTimer(this);
     FFlashTimer->setObjectName(u"EndFlash"_s);
     FFlashTimer->setSingleShot(true);
+    // A coarse timer may go off a little early; a precise one keeps every step of the flash at
+    // least as long as its table says. It runs only for the flash's few seconds.
     FFlashTimer->setTimerType(Qt::PreciseTimer);
     connect(FFlashTimer, &QTimer::timeout, this, [this] { ShowFlashStep(FFlashStep + 1); });
     ApplyLayout();
