@@ -22,6 +22,8 @@ constexpr int Minute = 60;
 // How far from the expected moment the end of a run may be seen: the run's own pacing is to the
 // millisecond, the rest is the click's and the window search's delay.
 constexpr qint64 EndToleranceMs = 300;
+// The longest the digits flash at the end of a run.
+constexpr qint64 EndFlashMs = 3000;
 
 } // namespace
 
@@ -145,6 +147,8 @@ void TestVarduleAdjustE2E::aMinuteLessDuringACountDown()
     qInfo("end of run box after %lld ms", endAt);
     QVERIFY2(qAbs(endAt - Minute * 1000) <= EndToleranceMs,
              qPrintable(u"the end came after %1 ms"_s.arg(endAt)));
+    // Once the end's flash (on by default, three seconds at most) is over, the end stays shown.
+    QThread::msleep(quint64(std::max<qint64>(0, endAt + EndFlashMs - clock.elapsed())));
     QCOMPARE(ShownSeconds(Shot(shown)), 0);
 
     // After OK the configured run is ready again.
