@@ -254,16 +254,38 @@ void TMain::FormClose()
     save.Commit();
 }
 
+TNavigChrono* TMain::Stopwatch() const
+{
+    return FStopwatch.data();
+}
+
 void TMain::LaunchChrono()
+{
+    OpenChrono(false);
+}
+
+void TMain::LaunchChronoInBackground()
+{
+    OpenChrono(true);
+}
+
+void TMain::OpenChrono(bool inBackground)
 {
     // The bar hides this window while it is open and shows it again when it closes. Should the
     // bar fail to be built or shown, this window comes back all the same: the program is never
     // left running without a window.
     const auto showAgain = qScopeGuard([this] {
+        FStopwatch.clear();
         if (isHidden())
             show();
+        emit StopwatchClosed();
     });
     const auto bar = std::make_unique<TNavigChrono>(this, FRunPacing);
+    // Asked for by another program, the bar opens without taking the keyboard: Space typed
+    // into the teacher's presentation must not reach the run.
+    bar->setAttribute(Qt::WA_ShowWithoutActivating, inBackground);
+    FStopwatch = bar.get();
+    emit StopwatchOpened();
     bar->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "uThreadContainer.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +10,7 @@ class QKeyEvent;
 class QMenu;
 class QPainter;
 class QSpinBox;
+class TNavigChrono;
 class TTimeVardule;
 
 namespace Ui {
@@ -40,6 +42,11 @@ public:
     QMenu* MainPopup() const { return FMainPopup; }
     // The pacing of the runs this window opens; tests make it fast.
     void SetRunPacing(const TPacing& pacing) { FRunPacing = pacing; }
+    // The run bar of the stopwatch while it is open; null otherwise.
+    TNavigChrono* Stopwatch() const;
+    // Opens the stopwatch as LaunchChrono does, for another program (a script, a remote): the
+    // window that has the keyboard, a presentation say, keeps it.
+    void LaunchChronoInBackground();
 
 public Q_SLOTS:
     void FormShow();
@@ -55,6 +62,11 @@ public Q_SLOTS:
     void showOptionScreen();
     void showAboutBox();
 
+Q_SIGNALS:
+    // The run bar has been made and is about to show (Stopwatch gives it), and has closed.
+    void StopwatchOpened();
+    void StopwatchClosed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OpenChrono(bool inBackground);
     // Whether a key is the shortcut of one of MainPopup's items.
     bool IsMenuShortcut(const QKeyEvent& key) const;
 
@@ -83,4 +96,5 @@ private:
     std::unique_ptr<Ui::Main> ui;
     QMenu* FMainPopup = nullptr;
     TPacing FRunPacing;
+    QPointer<TNavigChrono> FStopwatch;
 };
