@@ -28,6 +28,10 @@ void PaintGradient(QPainter& painter, const QSize& clientSize);
 // Nothing otherwise.
 void ShowSettingsNotKept(QWidget* parent);
 
+// Makes the next showing of a top-level `window` leave the keyboard where it is (or take it, for
+// false), also under a window manager that focuses every new window.
+void ShowWithoutActivating(QWidget& window, bool quietly);
+
 // Vardule's main window: the duration of a run, the counting direction and the intermediate
 // beeps, edited straight into Config. It opens the run control bar, the options window and the
 // about box; closing it saves its place and every setting, and ends the program.

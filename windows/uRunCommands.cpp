@@ -24,7 +24,7 @@ TRunReply Refused(const QString& reason)
 }
 
 const QString EndedReason =
-    u"Le chronométrage est terminé : il attend d'être clos (OK, ou le drapeau d'arrivée), "
+    u"le chronométrage est terminé : il attend d'être clos (OK, ou le drapeau d'arrivée), "
     u"ou le chronomètre d'être fermé."_s;
 
 // Closes the menu that may be open over the bar or the main window: its own event loop would
@@ -253,7 +253,7 @@ TRunReply TRunCommands::QuitStopwatch()
         return Done();
     CloseMenus();
     // The main window comes back as after Quit, without taking the keyboard either.
-    FMain->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    ShowWithoutActivating(*FMain, true);
     bar->WantCloseNavig();
     FMain->setAttribute(Qt::WA_ShowWithoutActivating, false);
     return Done();
