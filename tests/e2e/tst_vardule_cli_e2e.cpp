@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <memory>
 
 namespace {
@@ -52,6 +53,32 @@ QString ShownTextOf(int seconds)
     return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
         .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
         .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+// What an introspection text says of the interface: each method, property and signal with its
+// arguments' names, types and directions, sorted (the order of members means nothing).
+QStringList Described(const QString& xml)
+{
+    QStringList said;
+    QXmlStreamReader reader(xml);
+    bool inside = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        const QString tag = reader.name().toString();
+        const QXmlStreamAttributes a = reader.attributes();
+        if (reader.isStartElement() && tag == u"interface"_s)
+            inside = a.value(u"name"_s) == Interface;
+        else if (reader.isEndElement() && tag == u"interface"_s)
+            inside = false;
+        else if (inside && reader.isStartElement() && tag == u"arg"_s && !said.isEmpty())
+            said.last() += u' ' + a.value(u"name"_s) + u':' + a.value(u"type"_s) + u':' +
+                           a.value(u"direction"_s);
+        else if (inside && reader.isStartElement() && tag != u"annotation"_s)
+            said << tag + u' ' + a.value(u"name"_s) + u' ' + a.value(u"type"_s) + u' ' +
+                        a.value(u"access"_s);
+    }
+    said.sort();
+    return said;
 }
 
 // The StateChanged signals heard on the bus.
@@ -252,6 +279,15 @@ void TestVarduleCliE2E::commandsOnTheRunningProgram()
     // The same over D-Bus.
     QDBusInterface stopwatch(Service, Path, Interface);
     QVERIFY2(stopwatch.isValid(), qPrintable(stopwatch.lastError().message()));
+    // The interface is the one the installed description gives other programs.
+    QFile installed(QStringLiteral(VARDULE_DBUS_INTERFACE_FILE));
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    const QDBusMessage introspection =
+        QDBusInterface(Service, Path, u"org.freedesktop.DBus.Introspectable"_s)
+            .call(u"Introspect"_s);
+    const QStringList live = Described(introspection.arguments().value(0).toString());
+    QVERIFY(!live.isEmpty());
+    QCOMPARE(live, Described(QString::fromUtf8(installed.readAll())));
     QCOMPARE(Property(u"State"_s).toString(), u"paused"_s);
     QCOMPARE(Property(u"Shown"_s).toString(), ShownTextOf(paused - 60));
     QCOMPARE(Property(u"TotalSeconds"_s).toUInt(), 60u);
