@@ -2,6 +2,7 @@
 
 #include "uAboutBox.h"
 #include "uConfig.h"
+#include "uFocusKeeper.h"
 #include "uNavigChrono.h"
 #include "uOptionsScreen.h"
 #include "uSettingsErrors.h"
@@ -68,6 +69,14 @@ void ShowSettingsNotKept(QWidget* parent)
     QMessageBox box(QMessageBox::Warning, Config->AppCaption(TAppCaption::Title),
                     NotKeptText(notKept->Folder, notKept->Reason), QMessageBox::Ok, parent);
     box.exec();
+}
+
+void ShowWithoutActivating(QWidget& window, bool quietly)
+{
+    window.setAttribute(Qt::WA_ShowWithoutActivating, quietly);
+    // A window manager that focuses every new window anyway has the focus given back.
+    if (quietly)
+        new TFocusKeeper(&window);
 }
 
 TMain::TMain(QWidget* owner)
@@ -254,16 +263,38 @@ void TMain::FormClose()
     save.Commit();
 }
 
+TNavigChrono* TMain::Stopwatch() const
+{
+    return FStopwatch.data();
+}
+
 void TMain::LaunchChrono()
+{
+    OpenChrono(false);
+}
+
+void TMain::LaunchChronoInBackground()
+{
+    OpenChrono(true);
+}
+
+void TMain::OpenChrono(bool inBackground)
 {
     // The bar hides this window while it is open and shows it again when it closes. Should the
     // bar fail to be built or shown, this window comes back all the same: the program is never
     // left running without a window.
     const auto showAgain = qScopeGuard([this] {
+        FStopwatch.clear();
         if (isHidden())
             show();
+        emit StopwatchClosed();
     });
     const auto bar = std::make_unique<TNavigChrono>(this, FRunPacing);
+    // Asked for by another program, the bar opens without taking the keyboard: Space typed
+    // into the teacher's presentation must not reach the run.
+    ShowWithoutActivating(*bar, inBackground);
+    FStopwatch = bar.get();
+    emit StopwatchOpened();
     bar->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include "uThreadContainer.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +10,7 @@ class QKeyEvent;
 class QMenu;
 class QPainter;
 class QSpinBox;
+class TNavigChrono;
 class TTimeVardule;
 
 namespace Ui {
@@ -26,6 +28,10 @@ void PaintGradient(QPainter& painter, const QSize& clientSize);
 // Nothing otherwise.
 void ShowSettingsNotKept(QWidget* parent);
 
+// Makes the next showing of a top-level `window` leave the keyboard where it is (or take it, for
+// false), also under a window manager that focuses every new window.
+void ShowWithoutActivating(QWidget& window, bool quietly);
+
 // Vardule's main window: the duration of a run, the counting direction and the intermediate
 // beeps, edited straight into Config. It opens the run control bar, the options window and the
 // about box; closing it saves its place and every setting, and ends the program.
@@ -40,6 +46,11 @@ public:
     QMenu* MainPopup() const { return FMainPopup; }
     // The pacing of the runs this window opens; tests make it fast.
     void SetRunPacing(const TPacing& pacing) { FRunPacing = pacing; }
+    // The run bar of the stopwatch while it is open; null otherwise.
+    TNavigChrono* Stopwatch() const;
+    // Opens the stopwatch as LaunchChrono does, for another program (a script, a remote): the
+    // window that has the keyboard, a presentation say, keeps it.
+    void LaunchChronoInBackground();
 
 public Q_SLOTS:
     void FormShow();
@@ -55,6 +66,11 @@ public Q_SLOTS:
     void showOptionScreen();
     void showAboutBox();
 
+Q_SIGNALS:
+    // The run bar has been made and is about to show (Stopwatch gives it), and has closed.
+    void StopwatchOpened();
+    void StopwatchClosed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +80,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OpenChrono(bool inBackground);
     // Whether a key is the shortcut of one of MainPopup's items.
     bool IsMenuShortcut(const QKeyEvent& key) const;
 
@@ -83,4 +100,5 @@ private:
     std::unique_ptr<Ui::Main> ui;
     QMenu* FMainPopup = nullptr;
     TPacing FRunPacing;
+    QPointer<TNavigChrono> FStopwatch;
 };

@@ -1,8 +1,11 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
+#include "uCommandLine.h"
 #include "uConfig.h"
 #include "uDesktopX11.h"
 #include "uProgramName.h"
+#include "uRunCommands.h"
+#include "uRunService.h"
 #include "uSettingsErrors.h"
 #include "uSingleInstance.h"
 #include "uSoundThread.h"
@@ -10,11 +13,14 @@
 #include "uVarduleError.h"
 #include "uVersionData.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +84,62 @@ private:
     bool FSet = false;
 };
 
+// The command line as Qt reads it, before any application object exists.
+QStringList ArgumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void Print(std::FILE* to, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+// A command's outcome for the terminal: the status line on standard output, a refusal's reason
+// on standard error.
+void PrintReply(const TRunReply& reply)
+{
+    if (reply.Status != TCommandStatus::Done)
+        Print(stderr, u"Vardule : "_s + reply.Text + u'\n');
+    else if (!reply.Text.isEmpty())
+        Print(stdout, reply.Text + u'\n');
+}
+
+// What the lock file and the socket are called in the runtime folder; needs the application
+// object.
+QString SingleInstanceName()
+{
+    return VarduleMakerName() + u'-' + ProgramBaseName(QCoreApplication::applicationFilePath());
+}
+
+// Prints the running Vardule's answer to a request and gives the exit status. Without a running
+// Vardule, a Run gives nothing: this process is to become Vardule and run.
+std::optional<int> SendToRunning(int& argc, char** argv, const TRunRequest& request)
+{
+    // No display is needed to send a command: only the socket, with Qt Core's application.
+    const QCoreApplication app(argc, argv);
+    TSingleInstance instance(SingleInstanceName());
+    TRunReply reply;
+    switch (instance.Send(request, &reply)) {
+    case TSendOutcome::Answered:
+        PrintReply(reply);
+        return int(reply.Status);
+    case TSendOutcome::NotRunning:
+        if (request.Command == TRunCommand::Run)
+            return std::nullopt;
+        Print(stderr, u"Vardule n'est pas lancé.\n"_s);
+        return int(TCommandStatus::Refused);
+    case TSendOutcome::NoAnswer:
+        break;
+    }
+    Print(stderr, u"Vardule : le Vardule lancé ne répond pas.\n"_s);
+    return int(TCommandStatus::Refused);
+}
+
 // Ends the desktop's "starting…" feedback of a later start, which gave way to this Vardule.
 void EndLaunchFeedback(const TLaunchTokens& launch)
 {
@@ -91,7 +153,9 @@ void EndLaunchFeedback(const TLaunchTokens& launch)
 }
 
 // The whole program, from the application object to its end; returns the exit status.
-int RunVardule(int& argc, char** argv)
+// `request`: a command of the command line to carry out once the main window is up (a Run
+// that found no Vardule running).
+int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request)
 {
     // What the desktop gave this start for its launch feedback, before Qt takes it.
     const TLaunchTokens launch{qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN")};
@@ -108,10 +172,17 @@ int RunVardule(int& argc, char** argv)
 
     // One Vardule at a time: two would write the one settings file over each other. A second
     // start brings the running one to the front and ends there, before reading any setting.
-    TSingleInstance instance(VarduleMakerName() + u'-' +
-                             ProgramBaseName(TVarduleApp::applicationFilePath()));
-    if (!instance.Claim(launch))
-        return 0;
+    TSingleInstance instance(SingleInstanceName());
+    if (!instance.Claim(launch)) {
+        // Another start came first, after all: the command goes to it.
+        if (!request)
+            return 0;
+        TRunReply reply;
+        if (instance.Send(*request, &reply) != TSendOutcome::Answered)
+            return int(TCommandStatus::Refused);
+        PrintReply(reply);
+        return int(reply.Status);
+    }
     QPointer<TMain> shown;
     QObject::connect(&instance, &TSingleInstance::ActivationRequested, &app,
                      [&shown](const TLaunchTokens& later) {
@@ -143,7 +214,24 @@ int RunVardule(int& argc, char** argv)
     if (const auto& notKept = Config->SettingsNotKept())
         qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
     QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
+
+    // Other programs drive the stopwatch through the socket (the command line) and D-Bus, with
+    // the same commands.
+    TRunCommands commands(mainForm.get());
+    instance.SetCommandHandler(
+        [&commands](const TRunRequest& command, const TRunCommands::TReplyHandler& done) {
+            commands.Execute(command, done);
+        });
+    TRunService service(&commands);
+    service.Register();
+    if (request) {
+        QTimer::singleShot(0, &commands, [&commands, command = *request] {
+            commands.Execute(command, [](const TRunReply& reply) { PrintReply(reply); });
+        });
+    }
+
     const int status = TVarduleApp::exec();
+    instance.SetCommandHandler({});
     mainForm.reset();
     return status;
 }
@@ -152,7 +240,29 @@ int RunVardule(int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The command line is read before anything needs a display: --help, --version, a bad option
+    // and the commands for a running Vardule work without one.
+    const TCommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));
+    std::optional<TRunRequest> request;
+    switch (line.Action) {
+    case TCommandLineAction::Help:
+        Print(stdout, CommandLineHelp());
+        return 0;
+    case TCommandLineAction::Version:
+        Print(stdout, VersionLine() + u'\n');
+        return 0;
+    case TCommandLineAction::Invalid:
+        Print(stderr, u"Vardule : "_s + line.Error + u'\n');
+        return int(TCommandStatus::BadInput);
+    case TCommandLineAction::Send:
+        if (const std::optional<int> status = SendToRunning(argc, argv, line.Request))
+            return *status;
+        request = line.Request;
+        break;
+    case TCommandLineAction::Start:
+        break;
+    }
     // Every window, the settings and the sound thread are closed inside; the libraries'
     // own teardown is skipped (see EndProcess).
-    EndProcess(RunVardule(argc, argv));
+    EndProcess(RunVardule(argc, argv, request));
 }

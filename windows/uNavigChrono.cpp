@@ -1,5 +1,6 @@
 #include "uNavigChrono.h"
 
+#include "uBoxNumber.h"
 #include "uBusyCursor.h"
 #include "uChronoMessages.h"
 #include "uConfig.h"
@@ -169,6 +170,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ui->BtnEnd->setIcon(SharedIcon(u":/windows/end.png"_s, u":/windows/end_disabled.png"_s));
     const TRunSettings run = CurrentRunSettings();
     FEndMode = run.EndMode;
+    FRunTotal = run.Total;
     // The end button only where a run can go past its end: otherwise the bar is as it always was.
     if (FEndMode == TEndMode::Overtime)
         resize(BarWidthWithEnd, height());
@@ -271,8 +273,10 @@ void TNavigChrono::LaunchChrono()
 {
     ui->BtnPause->setEnabled(true);
     ui->BtnRun->setEnabled(false);
+    FStarted = true;
     if (FEngine)
         FEngine->Resume();
+    emit StatusChanged();
 }
 
 void TNavigChrono::PauseChrono()
@@ -281,6 +285,7 @@ void TNavigChrono::PauseChrono()
         FEngine->Suspend();
     ui->BtnPause->setEnabled(false);
     ui->BtnRun->setEnabled(true);
+    emit StatusChanged();
 }
 
 void TNavigChrono::ChangeBeepConfig()
@@ -293,6 +298,10 @@ void TNavigChrono::ChangeBeepConfig()
 
 void TNavigChrono::WantCloseNavig()
 {
+    // Asked by another program while the end-of-run box is open: the box goes first, as its OK
+    // would, or the bar could not end its showing before the box did.
+    if (FEndBox)
+        FEndBox->reject();
     close();
 }
 
@@ -369,15 +378,20 @@ void TNavigChrono::SetUpAdjustments()
 
 void TNavigChrono::AdjustRun(qint32 delta)
 {
-    const std::optional<quint32> total = FEngine ? FEngine->AdjustTotal(delta) : std::nullopt;
-    if (!total) {
+    if (!MoveTotal(delta)) {
         if (!FWarning)
             FWarning = std::make_unique<TWarningSound>();
         FWarning->Play();
         emit AdjustmentRefused();
-        return;
     }
-    ShowTotalTime(*total);
+}
+
+std::optional<quint32> TNavigChrono::MoveTotal(qint32 delta)
+{
+    const std::optional<quint32> total = FEngine ? FEngine->AdjustTotal(delta) : std::nullopt;
+    if (total)
+        ShowTotalTime(*total);
+    return total;
 }
 
 void TNavigChrono::ShowTotalTime(quint32 total)
@@ -385,6 +399,39 @@ void TNavigChrono::ShowTotalTime(quint32 total)
     TTimeVardule time;
     time.SetSeconds(total);
     ui->TotalTime->setText(TotalTimeText(time));
+    FRunTotal = total;
+    emit StatusChanged();
+}
+
+bool TNavigChrono::CanRun() const
+{
+    return ui->BtnRun->isEnabled();
+}
+
+bool TNavigChrono::CanPause() const
+{
+    return ui->BtnPause->isEnabled();
+}
+
+TRunStatus TNavigChrono::Status() const
+{
+    TRunStatus status;
+    for (int k = 0; k < 6; ++k) {
+        // The digits HH MM SS, tens first: each pair a base-60 place.
+        constexpr std::array<quint32, 6> Weights{36000, 3600, 600, 60, 10, 1};
+        status.Shown += Weights[size_t(k)] * FDisplay->Digits(k)->CurrentNumber();
+    }
+    status.Total = FRunTotal;
+    status.Elapsed = quint32(std::max(0, FDisplay->Gauge()->Position()));
+    if (FPhase == TRunPhase::Ended || FPhase == TRunPhase::OvertimeFull)
+        status.State = TRunState::Ended;
+    else if (FPhase == TRunPhase::Overtime)
+        status.State = TRunState::Overtime;
+    else if (ui->BtnPause->isEnabled())
+        status.State = TRunState::Running;
+    else
+        status.State = FStarted ? TRunState::Paused : TRunState::Ready;
+    return status;
 }
 
 void TNavigChrono::RunOrPauseChrono()
@@ -501,6 +548,7 @@ void TNavigChrono::EndOfRun()
         box.setGeometry(QRect(place + QPoint(frame.left(), frame.top()), client));
     }
     KeepOwnPlace(&box);
+    FEndBox = &box;
     box.exec();
     // The bar may have been closed while the box was open.
     if (!FEngine)
@@ -511,6 +559,7 @@ void TNavigChrono::EndOfRun()
 
 void TNavigChrono::MakeReady()
 {
+    FStarted = false;
     FEngine.reset();
     // An overtime ended by the teacher was still counting: what that engine had posted must not
     // reach the start picture.
@@ -523,7 +572,7 @@ void TNavigChrono::MakeReady()
     FDisplay->Gauge()->SetPosition(0);
     FDisplay->ResetDigits();
     // A total moved during the run held for that run only.
-    ui->TotalTime->setText(TotalTimeText(*Config->TotalTime));
+    ShowTotalTime(Config->TotalTime->Seconds());
 }
 
 void TNavigChrono::EndOvertime()
@@ -547,4 +596,5 @@ void TNavigChrono::ChangePhase(TRunPhase phase)
     font.setBold(over);
     ui->BeepTime->setFont(font);
     ShowBeepTime();
+    emit StatusChanged();
 }

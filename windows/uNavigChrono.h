@@ -1,14 +1,17 @@
 #pragma once
 
+#include "uRunStatus.h"
 #include "uThreadContainer.h"
 
 #include <QDialog>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
 
+class QMessageBox;
 class TChronoMessage;
 class TDisplayScreen;
 class TStripFollower;
@@ -59,6 +62,12 @@ public:
     TMainThread* Engine() const { return FEngine.get(); }
     // The run's phase as the engine last told the bar.
     TRunPhase Phase() const { return FPhase; }
+    // The run as a script reads it: its state, the time the display shows, this run's total and
+    // the seconds run.
+    TRunStatus Status() const;
+    // Whether Run, and Pause, would act now (their buttons are enabled).
+    bool CanRun() const;
+    bool CanPause() const;
 
 public Q_SLOTS:
     void ShowNavigChrono();
@@ -73,12 +82,17 @@ public Q_SLOTS:
     // total stays. A move the run has no room for plays the warning sound and emits
     // AdjustmentRefused.
     void AdjustRun(qint32 delta);
+    // Moves this run's total by delta seconds as AdjustRun does, without a sound: the new total,
+    // or nothing when the run has no room for the move.
+    std::optional<quint32> MoveTotal(qint32 delta);
     // Ends a run counting its overtime (the end button, Enter) and makes the same run ready
     // again, as the end-of-run box's OK does; nothing before the time is up.
     void EndOvertime();
 
 Q_SIGNALS:
     void AdjustmentRefused();
+    // The run started, paused, reached another phase, was made ready or had its total moved.
+    void StatusChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -121,4 +135,7 @@ private:
     TEndMode FEndMode = TEndMode::Stop; // this opening's
     TRunPhase FPhase = TRunPhase::Normal;
     std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
+    quint32 FRunTotal = 0;                   // this run's total, moves included
+    bool FStarted = false;                   // Run pressed since the run was made ready
+    QPointer<QMessageBox> FEndBox;           // while the end-of-run box is open
 };

@@ -7,10 +7,16 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +37,28 @@ constexpr int ConnectWaitMs = 500;
 constexpr int RetryPauseMs = 100;
 // How long a later start waits for its request to leave, then for the running one to hang up.
 constexpr int SendWaitMs = 1000;
+// How long a start waits for the lock: a command's sender may hold it for an instant to learn
+// whether a Vardule runs.
+constexpr int ClaimWaitMs = 500;
+// How long a command's sender waits for the reply: a Run that opens the stopwatch answers once
+// the run has started in it.
+constexpr int ReplyWaitMs = 30000;
+
+// Whether the peer is a process of this user. The socket file is the user's alone already;
+// this holds even where the runtime folder is not private (a shared temporary folder).
+bool SameUser(const QLocalSocket& peer)
+{
+#ifdef Q_OS_LINUX
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(int(peer.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return false;
+    return credentials.uid == geteuid();
+#else
+    Q_UNUSED(peer);
+    return true;
+#endif
+}
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString& name, QObject* parent)
@@ -53,7 +81,7 @@ bool TSingleInstance::Claim(const TLaunchTokens& launch)
     FLock = std::make_unique<QLockFile>(FBase + u".lock"_s);
     // The lock is held for the whole run: only a dead holder makes it stale, never its age.
     FLock->setStaleLockTime(0);
-    if (FLock->tryLock(0)) {
+    if (FLock->tryLock(ClaimWaitMs)) {
         Listen();
         return true;
     }
@@ -87,17 +115,37 @@ void TSingleInstance::Listen()
 
 void TSingleInstance::Answer(QLocalSocket* peer)
 {
-    // Whatever a peer sends, the most it can cause is this window coming to the front and the
-    // end of a launch's feedback; the socket sits in the user's private folder. The request is
-    // read whole once the peer has sent it (it then disconnects), or after a short wait.
+    if (!SameUser(*peer)) {
+        qWarning("Vardule: a process of another user reached the single-instance socket");
+        peer->abort();
+        peer->deleteLater();
+        return;
+    }
+    // A later start sends "show" and its launch tokens, then hangs up: at the most, this window
+    // comes to the front and a launch's feedback ends. A command is one line, answered on the
+    // same connection. The request is read whole once it is in (a command's line, or whatever
+    // a start sent by the time it hangs up), or after a short wait.
     auto* wait = new QTimer(peer);
     wait->setSingleShot(true);
     auto answered = std::make_shared<bool>(false);
-    const auto answer = [this, peer, answered] {
+    auto request = std::make_shared<QByteArray>();
+    const auto answer = [this, peer, answered, request, wait](bool ended) {
         if (*answered)
             return;
+        *request += peer->read(RequestMax - request->size());
+        const qsizetype lineEnd = request->indexOf('\n');
+        const bool full = request->size() >= RequestMax;
+        const QByteArray first = lineEnd < 0 ? *request : request->left(lineEnd);
+        const bool show = lineEnd < 0 || first == ShowRequest.chopped(1);
+        if (show && !ended && !full)
+            return;
         *answered = true;
-        const QList<QByteArray> lines = peer->read(RequestMax).split('\n');
+        wait->stop();
+        if (!show) {
+            Carry(peer, first);
+            return;
+        }
+        const QList<QByteArray> lines = request->split('\n');
         TLaunchTokens launch;
         for (const QByteArray& line : lines) {
             if (line.startsWith(StartupIdKey)) {
@@ -114,15 +162,85 @@ void TSingleInstance::Answer(QLocalSocket* peer)
         peer->deleteLater();
         Q_EMIT ActivationRequested(launch);
     };
-    connect(peer, &QLocalSocket::disconnected, this, answer);
-    connect(peer, &QLocalSocket::readyRead, this, [peer, answer] {
-        if (peer->bytesAvailable() >= RequestMax)
-            answer();
-    });
-    connect(wait, &QTimer::timeout, this, answer);
+    connect(peer, &QLocalSocket::disconnected, this, [answer] { answer(true); });
+    connect(peer, &QLocalSocket::readyRead, this, [answer] { answer(false); });
+    connect(wait, &QTimer::timeout, this, [answer] { answer(true); });
     wait->start(RequestWaitMs);
     if (peer->state() != QLocalSocket::ConnectedState)
-        answer();
+        answer(true);
+    else if (peer->bytesAvailable() > 0)
+        answer(false);
+}
+
+void TSingleInstance::Carry(QLocalSocket* peer, const QByteArray& line)
+{
+    // The peer may hang up before the reply: the reply then goes nowhere.
+    QPointer<QLocalSocket> to(peer);
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    const auto reply = [to](const TRunReply& answer) {
+        if (to == nullptr)
+            return;
+        if (to->state() == QLocalSocket::ConnectedState) {
+            to->write(ReplyLine(answer));
+            to->disconnectFromServer();
+        }
+        if (to->state() == QLocalSocket::UnconnectedState)
+            to->deleteLater();
+    };
+    // Whatever came, it is read as one of the known commands with its number within bounds,
+    // or not at all.
+    const std::optional<TRunRequest> request = ParseRequestLine(line);
+    if (!request) {
+        reply({TCommandStatus::BadInput, u"requête non comprise."_s});
+        return;
+    }
+    if (!FCommands) {
+        reply({TCommandStatus::Refused, u"Vardule démarre encore."_s});
+        return;
+    }
+    FCommands(*request, reply);
+}
+
+bool TSingleInstance::LockHeld() const
+{
+    QLockFile lock(FBase + u".lock"_s);
+    lock.setStaleLockTime(0);
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return false;
+    }
+    return lock.error() == QLockFile::LockFailedError;
+}
+
+TSendOutcome TSingleInstance::Send(const TRunRequest& request, TRunReply* reply)
+{
+    // A Vardule still starting holds the lock before it listens: tried for a while then.
+    const QDeadlineTimer deadline(ReachTimeoutMs);
+    while (!deadline.hasExpired()) {
+        QLocalSocket socket;
+        socket.connectToServer(FBase + u".socket"_s);
+        if (!socket.waitForConnected(ConnectWaitMs)) {
+            if (!LockHeld())
+                return TSendOutcome::NotRunning;
+            QThread::msleep(RetryPauseMs);
+            continue;
+        }
+        socket.write(RequestLine(request));
+        socket.waitForBytesWritten(SendWaitMs);
+        const QDeadlineTimer replyDeadline(ReplyWaitMs);
+        while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState &&
+               !replyDeadline.hasExpired())
+            socket.waitForReadyRead(int(std::max<qint64>(1, replyDeadline.remainingTime())));
+        const std::optional<TRunReply> answer =
+            socket.canReadLine() ? ParseReplyLine(socket.readLine(RequestMax).chopped(1))
+                                 : std::nullopt;
+        socket.disconnectFromServer();
+        if (!answer)
+            return TSendOutcome::NoAnswer;
+        *reply = *answer;
+        return TSendOutcome::Answered;
+    }
+    return LockHeld() ? TSendOutcome::NoAnswer : TSendOutcome::NotRunning;
 }
 
 bool TSingleInstance::AskRunningToShow(const TLaunchTokens& launch)

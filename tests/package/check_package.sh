@@ -44,9 +44,10 @@ binaries=(Vardule vavedav)
 
 # --- Contents at their standard places -------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{print $NF}' | sed 's|^\./|/|' >"$work/list"
+dbus_interface=/usr/share/dbus-1/interfaces/example.norvane.Vardule.Stopwatch.xml
 expected=(/usr/bin/Vardule /usr/bin/vavedav /usr/share/doc/vardule/copyright
     /usr/share/doc/vardule/changelog.Debian.gz /usr/share/man/man1/Vardule.1.gz
-    /usr/share/man/man1/vavedav.1.gz)
+    /usr/share/man/man1/vavedav.1.gz "$dbus_interface")
 for app in "${apps[@]}"; do
     expected+=("/usr/share/applications/$app.desktop" "/usr/share/metainfo/$app.metainfo.xml"
         "/usr/share/icons/hicolor/scalable/apps/$app.svg")
@@ -60,9 +61,9 @@ for path in "${expected[@]}"; do
 done
 check "package holds the programs, entries, icons and metainfo" test ${#missing[@]} -eq 0
 [ ${#missing[@]} -eq 0 ] || printf '  missing: %s\n' "${missing[@]}"
-stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor|doc/vardule|man/man1|lintian/overrides))(/|$)' \
+stray=$(grep -v -E '^/usr/(bin|share/(applications|metainfo|icons/hicolor|doc/vardule|man/man1|lintian/overrides|dbus-1/interfaces))(/|$)' \
     "$work/list" |
-    grep -v -x -E '/|/usr/|/usr/share/|/usr/share/(icons|doc|man|lintian)/' || true)
+    grep -v -x -E '/|/usr/|/usr/share/|/usr/share/(icons|doc|man|lintian|dbus-1)/' || true)
 check "package holds nothing else" test -z "$stray"
 [ -z "$stray" ] || printf '  stray: %s\n' $stray
 
@@ -84,6 +85,12 @@ if command -v lintian >/dev/null; then
 else
     fail "lintian is installed (scripts/install-deps --with-tests)"
 fi
+# The D-Bus interface's description names the interface Vardule offers, under its application id.
+interface_named() {
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ".$dbus_interface" |
+        grep -q '<interface name="example.norvane.Vardule.Stopwatch">'
+}
+check "the D-Bus interface is described under the application id" interface_named
 zcat_ok() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$1" | gzip -t; }
 check "changelog.Debian.gz is gzip" zcat_ok usr/share/doc/vardule/changelog.Debian.gz
 

@@ -46,6 +46,8 @@ public:
 
     bool IsValid() const { return FConfig.isValid(); }
     QString KeyFile() const { return FConfig.path() + u"/Norvane/Vardule/4.conf"_s; }
+    // The configuration folder it runs with (XDG_CONFIG_HOME).
+    QString ConfigHome() const { return FConfig.path(); }
     QProcess& Process() { return *FVardule; }
 
     // Settings for the next start, as INI lines of the [General] section.
@@ -57,8 +59,8 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write("[General]\n" + lines) >= 0;
     }
 
-    // Starts Vardule; false when the program could not be started.
-    bool Start()
+    // Starts Vardule with `arguments`; false when the program could not be started.
+    bool Start(const QStringList& arguments = {})
     {
         // Xvfb resets whenever its last client leaves (the Vardule that just ended, an xdotool
         // call) and refuses connections while it does: a client held open across the start
@@ -84,7 +86,7 @@ public:
         environment.remove(u"QT_QPA_PLATFORM"_s);
         FVardule->setProcessEnvironment(environment);
         FVardule->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FVardule->start(QStringLiteral(VARDULE_BINARY), QStringList());
+        FVardule->start(QStringLiteral(VARDULE_BINARY), arguments);
         return FVardule->waitForStarted();
     }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "uRunRequest.h"
+#include "uRunStatus.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class QWidget;
+class TMain;
+class TNavigChrono;
+
+// The commands other programs give the stopwatch, whatever way they come (the command line
+// through the single-instance socket, D-Bus): run, pause, move the total, close the stopwatch,
+// and its status. Each acts on the main window and its open run bar as the teacher's own
+// clicks and keys would, on the event loop's thread, and never waits there: a Run that has to
+// open the stopwatch answers once the run has started in it.
+class TRunCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    using TReplyHandler = std::function<void(const TRunReply&)>;
+
+    explicit TRunCommands(TMain* main, QObject* parent = nullptr);
+    ~TRunCommands() override;
+
+    // Carries out the request; `done` is given the reply, at once or, for a Run that opens the
+    // stopwatch, once the run has started (or could not).
+    void Execute(const TRunRequest& request, const TReplyHandler& done);
+    // Where the stopwatch stands now. Closed, the time is the one it would open on.
+    TRunStatus Status() const;
+
+Q_SIGNALS:
+    // The state changed (told once the change has settled, never for a passing one).
+    void StateChanged(TRunState state);
+
+private:
+    struct TPendingRun
+    {
+        quint32 Total; // 0: the total as set
+        TReplyHandler Done;
+    };
+
+    void Run(quint32 total, const TReplyHandler& done);
+    TRunReply RunOn(TNavigChrono& bar, quint32 total);
+    TRunReply Pause();
+    TRunReply Adjust(qint32 seconds);
+    TRunReply QuitStopwatch();
+    // Opens the stopwatch for the runs waiting for it.
+    void OpenForPendingRuns();
+    void StartPendingRuns();
+    void FailPendingRuns(const QString& reason);
+    void Watch();
+    // Compares the state with the one last told, once the event loop is back.
+    void ScheduleCheck();
+
+    QPointer<TMain> FMain;
+    std::vector<TPendingRun> FPending;
+    bool FOpening = false;
+    bool FCheckQueued = false;
+    TRunState FToldState = TRunState::Closed;
+};
+
+// Why another program cannot open the stopwatch while `modal`, one of Vardule's windows,
+// waits for the teacher's answer.
+QString ModalWindowReason(const QWidget& modal);
