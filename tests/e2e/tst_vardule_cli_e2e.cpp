@@ -164,7 +164,8 @@ TCall TestVarduleCliE2E::Vardule(const QStringList& arguments, QProcessEnvironme
 QString TestVarduleCliE2E::StartVardule()
 {
     FVardule = std::make_unique<TVarduleUnderTest>();
-    if (!FVardule->IsValid() || !FVardule->Store("TotalTime=300\nTypeInc=1\n") ||
+    // No flash at the end: a run's end is read off the screen at once.
+    if (!FVardule->IsValid() || !FVardule->Store("TotalTime=300\nTypeInc=1\nEndFlash=0\n") ||
         !FVardule->Start())
         return {};
     return WaitForWindow(MainTitle);
