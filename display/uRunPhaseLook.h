@@ -15,11 +15,6 @@
 QRgb DigitColour(TRunPhase phase);
 // The gauge's mode: striped in the warning, full with its word in overtime.
 TGaugeMode GaugeModeOf(TRunPhase phase);
-// Whether the time past the end is being counted.
-constexpr bool IsOvertimePhase(TRunPhase phase)
-{
-    return phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull;
-}
 // What a screen reader is told, once, when a run enters a phase: "Plus que 5 minutes",
 // "Temps écoulé", "Dépassement", "Dépassement maximal atteint"; nothing for the normal phase.
 // The warning names its whole minutes, one at least, since it begins before the end.

@@ -44,7 +44,7 @@ QString WatchSpokenText(const std::array<quint8, 6>& digits, qint32 percent, TRu
                                     DigitChar(digits[2]), DigitChar(digits[3]), u':',
                                     DigitChar(digits[4]), DigitChar(digits[5])};
     const QStringView shown(time.data(), qsizetype(time.size()));
-    if (phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull)
+    if (IsOvertimePhase(phase))
         return shown % u", dépassement"_s;
     return shown % u", "_s % QString::number(percent) % u" %"_s;
 }

@@ -70,6 +70,12 @@ TRunPhase TRunCount::PhaseNow() const
     return PhaseOf(FRun, FWarningArmed, FTotal, FElapsed);
 }
 
+bool TRunCount::FinishedNow() const
+{
+    // Stopping at the end, the run ends there; counting the overtime, once that count is full.
+    return FRun.EndMode == TEndMode::Stop ? TimeUp() : FPhase == TRunPhase::OvertimeFull;
+}
+
 void TRunCount::Split()
 {
     FPartValues[2] = static_cast<quint8>(FCurrent % SecondsPerMinute);
@@ -106,7 +112,7 @@ void TRunCount::Tick(bool beepActive)
     FFinalDue = up && !FWasUp;
     FWasUp = up;
     FPhase = PhaseNow();
-    FFinished = FRun.EndMode == TEndMode::Stop ? up : FPhase == TRunPhase::OvertimeFull;
+    FFinished = FinishedNow();
 }
 
 void TRunCount::SetTotal(quint32 total)
@@ -131,7 +137,7 @@ void TRunCount::SetTotal(quint32 total)
         FWarningDue = false;
         FWarned = false;
     }
-    FFinished = FRun.EndMode == TEndMode::Stop ? FWasUp : FPhase == TRunPhase::OvertimeFull;
+    FFinished = FinishedNow();
 }
 
 TTickResult TRunCount::Results() const

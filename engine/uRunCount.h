@@ -34,6 +34,7 @@ private:
     bool TimeUp() const;  // the total has been run
     quint32 ShownNow() const;
     TRunPhase PhaseNow() const;
+    bool FinishedNow() const; // from the phase: call after it is set
     void Split();
 
     TRunSettings FRun; // as the run began; its total is FTotal

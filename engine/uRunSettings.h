@@ -56,6 +56,12 @@ enum class TRunPhase : quint8
     OvertimeFull = 4, // the overtime count has reached the largest time the digits show
 };
 
+// Whether the time is past the run's end and counted on (or was, up to its largest).
+constexpr bool IsOvertimePhase(TRunPhase phase)
+{
+    return phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull;
+}
+
 // The largest time six digits HH:MM:SS show: 99:59:59. The overtime count stops there.
 inline constexpr quint32 MaxShownSeconds = 99 * 3600 + 59 * 60 + 59;
 

@@ -222,7 +222,7 @@ TNavigChrono::~TNavigChrono()
 void TNavigChrono::ShowBeepTime()
 {
     // Past the end no beep sounds: the panel says where the run is instead.
-    if (FPhase == TRunPhase::Overtime || FPhase == TRunPhase::OvertimeFull) {
+    if (IsOvertimePhase(FPhase)) {
         ui->BeepTime->setText(FPhase == TRunPhase::Overtime ? OvertimeText : OvertimeFullText);
         return;
     }
@@ -577,7 +577,7 @@ void TNavigChrono::MakeReady()
 
 void TNavigChrono::EndOvertime()
 {
-    if (!FEngine || (FPhase != TRunPhase::Overtime && FPhase != TRunPhase::OvertimeFull))
+    if (!FEngine || !IsOvertimePhase(FPhase))
         return;
     MakeReady();
 }
@@ -585,7 +585,7 @@ void TNavigChrono::EndOvertime()
 void TNavigChrono::ChangePhase(TRunPhase phase)
 {
     FPhase = phase;
-    const bool over = phase == TRunPhase::Overtime || phase == TRunPhase::OvertimeFull;
+    const bool over = IsOvertimePhase(phase);
     ui->BtnEnd->setEnabled(over);
     // Red on the bar too, for the teacher who looks at the laptop rather than the class's screen.
     QPalette colours = palette();
