@@ -13,6 +13,23 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr quint8 LargestDigit = 9;
 
+// The time's label: named with the window's spoken text, which the window keeps and announces.
+class TWatchTimeAccessible : public QAccessibleWidget
+{
+public:
+    explicit TWatchTimeAccessible(QWidget* label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text kind) const override
+    {
+        const auto* watch = qobject_cast<const TWatchChrono*>(widget()->parent());
+        if (kind == QAccessible::Name && watch != nullptr)
+            return watch->SpokenText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QChar DigitChar(quint8 digit)
 {
     return QChar(u'0' + std::min(digit, LargestDigit));
@@ -28,7 +45,7 @@ QAccessibleInterface* DisplayAccessibleFactory(const QString& className, QObject
     if (className == "TImage"_L1) {
         const auto* watch = qobject_cast<const TWatchChrono*>(object->parent());
         if (watch != nullptr && watch->Background() == object)
-            return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::StaticText);
+            return new TWatchTimeAccessible(static_cast<QWidget*>(object));
     }
     // Its phase notice: a notification, which screen readers read out when it appears, wherever
     // the focus is (Orca reads a notification on its "showing" state change).

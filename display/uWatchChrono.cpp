@@ -71,9 +71,11 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
                          Qt::WindowDoesNotAcceptFocus),
       FLayout(WatchLayout(size)), FRun(run)
 {
+    // Before any title or name is set: Qt 6.8 announces a title change itself, which makes and
+    // keeps the window's accessible object, the default one if the factory is not there yet.
+    InstallDisplayAccessibility();
     setObjectName(u"WatchChrono"_s);
     setWindowTitle(u"WatchChrono"_s);
-    InstallDisplayAccessibility();
     setAccessibleName(u"Chronomètre"_s);
     setAccessibleDescription(u"Le temps du chronométrage, affiché pour la classe"_s);
     move(FLayout.Window.topLeft());
@@ -183,7 +185,7 @@ void TWatchChrono::ResetDigits()
 
 QString TWatchChrono::SpokenText() const
 {
-    return FBackground->accessibleName();
+    return FSpokenText;
 }
 
 void TWatchChrono::UpdateSpokenText()
@@ -191,13 +193,26 @@ void TWatchChrono::UpdateSpokenText()
     std::array<quint8, 6> shown{};
     for (size_t k = 0; k < FDigits.size(); ++k)
         shown[k] = FDigits[k]->CurrentNumber();
-    // Set, and told, only when it changed: once a second during a run.
-    const QString text = WatchSpokenText(shown, FGauge->Percent(), FPhase);
-    if (text == FBackground->accessibleName())
+    FSpokenText = WatchSpokenText(shown, FGauge->Percent(), FPhase);
+    // A second comes as several messages (the progress, then each changed digit), which are
+    // already queued together: the time is told once they are all shown, so that a screen reader
+    // hears 00:04:59 once, never the 00:05:09 half-way through the change.
+    if (FSpokenText == FAnnounced || FAnnouncing)
         return;
-    FBackground->setAccessibleName(text);
-    // Qt 6.4 keeps a new accessible name without telling anyone; without a listener the
-    // event goes no further.
+    FAnnouncing = true;
+    QMetaObject::invokeMethod(this, &TWatchChrono::AnnounceSpokenText, Qt::QueuedConnection);
+}
+
+void TWatchChrono::AnnounceSpokenText()
+{
+    FAnnouncing = false;
+    if (FSpokenText == FAnnounced)
+        return;
+    FAnnounced = FSpokenText;
+    // The label's accessible object reads its name from SpokenText, so this is the one
+    // announcement of it: Qt 6.4 keeps a widget's new accessible name without telling anyone,
+    // 6.8 tells it itself, and a name set on the widget would go out once on one and twice on
+    // the other. Without a listener the event goes no further.
     QAccessibleEvent event(FBackground, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
 }

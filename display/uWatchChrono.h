@@ -80,7 +80,8 @@ public:
     // gauge, with any flash stopped.
     void ResetDigits();
     // What a screen reader reads of the display, "00:04:59, 2 %": the name of the time's label
-    // (the background panel), set again whenever the digits or the percentage change.
+    // (the background panel), set again whenever the digits or the percentage change, and
+    // announced once the messages queued with the change have all been shown.
     QString SpokenText() const;
     // Handles one engine message; true when it is one of the display's messages. A digit index
     // outside 0..5 is ignored, as is a phase outside TRunPhase; a digit value above 9 raises
@@ -93,6 +94,7 @@ protected:
 private:
     void ApplyLayout();
     void UpdateSpokenText();
+    void AnnounceSpokenText();
     void SetPhase(TRunPhase phase);
     void StartFlash();
     void StopFlash();
@@ -108,6 +110,9 @@ private:
     TCustomGaugeEx* FGauge = nullptr;
     std::array<TBoxNumber*, DigitCount> FDigits{};
     TRunPhase FPhase = TRunPhase::Normal;
+    QString FSpokenText;
+    QString FAnnounced;       // the spoken text screen readers were last told
+    bool FAnnouncing = false; // an announcement is queued
     TPhaseNotice* FNotice = nullptr;
     QTimer* FFlashTimer = nullptr;
     size_t FFlashStep = 0;                // the step the flash shows while its timer runs

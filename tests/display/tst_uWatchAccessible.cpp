@@ -41,7 +41,9 @@ void SendPhase(TWatchChrono& watch, TRunPhase phase)
 
 // The display as a screen reader gets it: the time and the percentage as one text, the gauge
 // as a progress bar. (Qt passes no accessibility event on the offscreen platform: the events
-// that announce each change are read over the real accessibility bus, tests/e2e.)
+// that announce each change are read over the real accessibility bus, tests/e2e. It makes the
+// accessible objects all the same, and Qt 6.8 makes one at a title's change: the tree below is
+// the display's own only if its factory came first.)
 class TestWatchAccessible : public QObject
 {
     Q_OBJECT

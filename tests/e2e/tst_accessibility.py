@@ -40,6 +40,7 @@ INTERACTIVE_ROLES = {
 
 SPOKEN_TIME = re.compile(r"^\d\d:[0-5]\d:[0-5]\d, (\d|[1-9]\d|100) %$")
 SPOKEN_OVERTIME = re.compile(r"^\d\d:[0-5]\d:[0-5]\d, dépassement$")
+
 VAVEDAV_CLOCK = re.compile(r"^\d\d:[0-5]\d:[0-5]\d(,\d)?$")
 
 # A slow, shared machine: generous waits, polled.
@@ -100,6 +101,12 @@ class PrivateAccessibilityBus:
 
 
 BUS = None
+
+def to_seconds(spoken):
+    """The seconds of a spoken time, "00:04:59, 2 %"."""
+    hours, minutes, seconds = spoken[:8].split(":")
+    return (int(hours) * 60 + int(minutes)) * 60 + int(seconds)
+
 
 
 def setUpModule():
@@ -356,7 +363,9 @@ class TestAccessibility(unittest.TestCase):
 
             def on_name(event):
                 if event.source is not None and event.source.path == path:
-                    heard.append(event.source.name)
+                    # The name the event carries, as it was when told.
+                    heard.append(event.any_data if isinstance(event.any_data, str)
+                                 else event.source.name)
 
             pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
             try:
@@ -373,6 +382,12 @@ class TestAccessibility(unittest.TestCase):
             for reading in readings:
                 self.assertRegex(reading, SPOKEN_TIME)
             self.assertNotEqual(readings[0][:8], readings[1][:8])
+            # Each second told once, whole: never twice, and never a time half-way through the
+            # change of its digits (00:05:09 between 00:05:00 and 00:04:59).
+            told = [to_seconds(name) for name in [first] + heard]
+            steps = [b - a for a, b in zip(told, told[1:])]
+            self.assertTrue(steps and len(set(steps)) == 1 and abs(steps[0]) == 1,
+                            f"the time told: {[first] + heard}")
 
             # Paused, the text and the gauge's value say the same.
             do_action(find(bar, "push button", "Pause"), "Press")

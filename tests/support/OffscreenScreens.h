@@ -39,6 +39,7 @@ inline bool UseOffscreenScreens(const QTemporaryDir& folder,
     }
     layout.write("{\"screens\": [" + entries + "]}");
     layout.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + layout.fileName().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM",
+            QByteArray("offscreen:configfile=" + layout.fileName().toLocal8Bit()));
     return true;
 }

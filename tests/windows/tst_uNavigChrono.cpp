@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -116,10 +117,17 @@ struct TKeysFixture
             return QApplication::focusWidget() == button ? button : nullptr;
         }
         if (who == u"display"_s) {
-            // As a window manager may do, though the display never asks for the keyboard.
+            // As a window manager may do, though the display never asks for the keyboard: the
+            // display's refusal of the focus is lifted for the activation alone, the way a
+            // window manager that ignores the hint activates it.
             QWidget* display = Bar->Display();
-            QApplication::setActiveWindow(display);
-            return QApplication::activeWindow() == display ? display : nullptr;
+            QWindow* window = display->windowHandle();
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+            display->activateWindow();
+            const bool active = QTest::qWaitForWindowActive(display);
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+            // The keys then reach the display, until the bar takes the activation back.
+            return active ? display : nullptr;
         }
         QWidget* focused = Bar->focusWidget();
         return focused != nullptr ? focused : Bar.get();
