@@ -68,8 +68,18 @@ check "package holds nothing else" test -z "$stray"
 [ -z "$stray" ] || printf '  stray: %s\n' $stray
 
 # --- Name, version and dependencies ----------------------------------------------------------
-check "package is vardule 4.2.0.1-1" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
-    "Package: vardule Version: 4.2.0.1-1 "
+# The revision names the release the package is built on, and for: 4.2.0.1-1~deb12 on Debian 12.
+release_tag=$(
+    . /etc/os-release
+    id=${ID:-}
+    [ "$id" = debian ] && id=deb
+    [ -n "$id" ] && [ -n "${VERSION_ID:-}" ] && echo "~$id$VERSION_ID"
+)
+version="4.2.0.1-1$release_tag"
+check "package is vardule $version" test "$(dpkg-deb -f "$deb" Package Version | tr '\n' ' ')" = \
+    "Package: vardule Version: $version "
+check "package names its home page" test "$(dpkg-deb -f "$deb" Homepage)" = \
+    "https://norvane.example/vardule"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "  Depends: $depends"
 for need in sound-theme-freedesktop libcanberra-pulse fonts-liberation qt6-translations-l10n \
@@ -93,6 +103,11 @@ interface_named() {
 check "the D-Bus interface is described under the application id" interface_named
 zcat_ok() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$1" | gzip -t; }
 check "changelog.Debian.gz is gzip" zcat_ok usr/share/doc/vardule/changelog.Debian.gz
+changelog_names_version() {
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vardule/changelog.Debian.gz |
+        gzip -dc | head -1 | grep -qF "vardule ($version) "
+}
+check "the changelog's entry is this package's version" changelog_names_version
 
 # --- Entries, AppStream data and icons, from the unpacked files --------------------------------
 root="$work/root"

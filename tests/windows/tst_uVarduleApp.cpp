@@ -132,13 +132,18 @@ void TestVarduleApp::qtTextsAreFrench()
     picker.setOption(QFileDialog::DontUseNativeDialog);
     QLineEdit field;
     const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    // Read as a person reads them: Qt 6.8's catalogue puts a no-break space before a colon, as
+    // French typography wants, where 6.4's has a plain one.
+    const auto seen = [](QString text) {
+        return text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+    };
     QStringList shown;
     for (const QLabel* label : picker.findChildren<QLabel*>())
-        shown << label->text();
+        shown << seen(label->text());
     for (const QAbstractButton* button : picker.findChildren<QAbstractButton*>())
-        shown << button->text();
+        shown << seen(button->text());
     for (const QAction* action : menu->actions())
-        shown << action->text().section(u'\t', 0, 0);
+        shown << seen(action->text().section(u'\t', 0, 0));
     QVERIFY2(shown.contains(french), qPrintable(shown.join(u" | "_s)));
     QVERIFY(!shown.contains(english));
 }
