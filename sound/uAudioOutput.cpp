@@ -44,7 +44,9 @@ void TAudioOutput::Stop()
 {
     if (QAudioSink* sink = FSink) {
         FSink = nullptr;
-        sink->stop();
+        // What it still holds is dropped: since Qt 6.8, stop() waits until the server has played
+        // it, up to the whole queue, and the next cue would be that much late.
+        sink->reset();
         sink->deleteLater();
     }
 }
@@ -54,7 +56,7 @@ void TAudioOutput::Close()
     Stop();
     // The outputs are let go here, on the thread they work on, and not left to the destructor.
     for (QAudioSink* sink : findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) {
-        sink->stop();
+        sink->reset();
         delete sink;
     }
 }
@@ -77,6 +79,6 @@ void TAudioOutput::Release(QAudioSink* sink)
     if (FSink == sink)
         FSink = nullptr;
     sink->disconnect(this);
-    sink->stop();
+    sink->reset(); // played out by now, or never to be: nothing to wait for
     sink->deleteLater();
 }

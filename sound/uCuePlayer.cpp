@@ -4,8 +4,10 @@
 #include "uWarningSound.h"
 #include "uWaveSamples.h"
 
+#include <QAudioDevice>
 #include <QBuffer>
 #include <QFile>
+#include <QMediaDevices>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +76,10 @@ void TCuePlayer::Open()
             clip.clear();
         emit BuiltInLoaded(sound, ok);
     }
+    // The audio back end is made on its first use and connects to the sound server then; Qt 6.8's
+    // also looks for hardware decoders, half a second here. Made now, on this thread, while the
+    // teacher sets the run, so that the first cue is not late for it.
+    QMediaDevices::defaultAudioOutput();
 }
 
 void TCuePlayer::Close()

@@ -54,6 +54,9 @@ public:
     const TWaveFormat& Wave() const { return FWave; }
 
     bool isSequential() const override { return true; }
+    // A cue plays once, from its start: there is nothing to rewind (Qt 6.8's audio output rewinds
+    // its source as it stops, which on a sequential device would only print a warning).
+    bool reset() override { return false; }
     // All the bytes the samples make, silence included.
     qint64 size() const override { return FTotal; }
     qint64 bytesAvailable() const override;

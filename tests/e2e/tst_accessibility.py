@@ -102,6 +102,13 @@ class PrivateAccessibilityBus:
 
 BUS = None
 
+def role_of(accessible):
+    """The role's name, as at-spi2-core 2.46 (Debian 12) says it: 2.56 (Debian 13) says
+    "button" for the role a screen reader has always read as a button, "push button" before."""
+    name = accessible.getRoleName()
+    return "push button" if name == "button" else name
+
+
 def to_seconds(spoken):
     """The seconds of a spoken time, "00:04:59, 2 %"."""
     hours, minutes, seconds = spoken[:8].split(":")
@@ -170,7 +177,7 @@ def descendants(accessible):
 def tree_text(accessible, depth=0):
     states = accessible.getState()
     flags = "" if states.contains(pyatspi.STATE_SHOWING) else " (caché)"
-    line = "%s%s %r%s" % ("  " * depth, accessible.getRoleName(), accessible.name, flags)
+    line = "%s%s %r%s" % ("  " * depth, role_of(accessible), accessible.name, flags)
     if accessible.description:
         line += " — " + accessible.description
     lines = [line]
@@ -182,7 +189,7 @@ def tree_text(accessible, depth=0):
 
 def find(root, role, name):
     for accessible in descendants(root):
-        if accessible.getRoleName() == role and accessible.name == name:
+        if role_of(accessible) == role and accessible.name == name:
             return accessible
     return None
 
@@ -251,7 +258,7 @@ class TestAccessibility(unittest.TestCase):
     def check_named(self, window, expected):
         """Every control of the window has a name; the expected ones are there, by role."""
         for accessible in descendants(window):
-            role = accessible.getRoleName()
+            role = role_of(accessible)
             if role in INTERACTIVE_ROLES:
                 self.assertTrue(accessible.name.strip(),
                                 "an unnamed %s in %r" % (role, window.name))
@@ -263,7 +270,7 @@ class TestAccessibility(unittest.TestCase):
         """A combo box's name is its choice: what it is for is its label's name, as Orca reads it."""
         found = {}
         for accessible in descendants(window):
-            if accessible.getRoleName() != "combo box":
+            if role_of(accessible) != "combo box":
                 continue
             for relation in accessible.getRelationSet():
                 if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
@@ -290,7 +297,7 @@ class TestAccessibility(unittest.TestCase):
 
         def on_focus(event):
             if event.detail1 == 1 and event.source is not None and \
-                    event.source.getRoleName() == "menu item":
+                    role_of(event.source) == "menu item":
                 focused.append(event.source)
 
         pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
@@ -317,7 +324,7 @@ class TestAccessibility(unittest.TestCase):
         program = TProgram(VARDULE)
         try:
             main = program.window("Vardule 4.2")
-            self.assertEqual(main.getRoleName(), "frame")
+            self.assertEqual(role_of(main), "frame")
             self.check_labelled(main, ["Chronmétrage"])
             self.check_named(main, [
                 ("check box", "Activer les Beeps"),
@@ -328,12 +335,12 @@ class TestAccessibility(unittest.TestCase):
             ])
             # The number fields are named within their group.
             for field in descendants(main):
-                if field.getRoleName() == "spin button":
+                if role_of(field) == "spin button":
                     self.assertIn(field.name, ("heures", "minutes", "secondes"))
                     self.assertIn(field.parent.name.strip(),
                                   ("Durée de chronométrage", "Durée inter Beep"))
             # A run of five minutes, set through the named field.
-            minutes = next(f for f in descendants(main) if f.getRoleName() == "spin button"
+            minutes = next(f for f in descendants(main) if role_of(f) == "spin button"
                            and f.name == "minutes" and f.parent.name.strip() ==
                            "Durée de chronométrage")
             minutes.queryValue().currentValue = 5
@@ -348,7 +355,7 @@ class TestAccessibility(unittest.TestCase):
             display = program.window("Chronomètre")
             # The display is its time and its gauge, nothing else.
             parts = children(display)
-            self.assertEqual([p.getRoleName() for p in parts],
+            self.assertEqual([role_of(p) for p in parts],
                              ["label", "progress bar", "notification"])
             time_label, gauge, notice = parts
             # Nothing told of the run's phase before it starts.
@@ -431,7 +438,7 @@ class TestAccessibility(unittest.TestCase):
         program = TProgram(VAVEDAV)
         try:
             window = program.window("vavedav")
-            self.assertEqual(window.getRoleName(), "frame")
+            self.assertEqual(role_of(window), "frame")
             self.check_named(window, [
                 ("push button", "Zéro !"), ("push button", "Mémoriser"),
                 ("push button", "Copier P.P."), ("push button", "Quitter"),
@@ -442,7 +449,7 @@ class TestAccessibility(unittest.TestCase):
             interval = find(window, "text", "Intervalle entre les tops, en secondes")
             self.assertEqual(interval.queryText().getText(0, -1), "20")
 
-            clock = next(a for a in descendants(window) if a.getRoleName() == "label"
+            clock = next(a for a in descendants(window) if role_of(a) == "label"
                          and a.description.startswith("Temps écoulé"))
             heard = []
 
@@ -483,7 +490,7 @@ class TestAccessibility(unittest.TestCase):
 
         def on_showing(event):
             source = event.source
-            if event.detail1 and source is not None and source.getRoleName() == "notification":
+            if event.detail1 and source is not None and role_of(source) == "notification":
                 heard.append(source.name)
 
         pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
@@ -491,7 +498,7 @@ class TestAccessibility(unittest.TestCase):
         try:
             display = program.window("Chronomètre")
             time_label, _, notice = children(display)
-            self.assertEqual(notice.getRoleName(), "notification")
+            self.assertEqual(role_of(notice), "notification")
             pump(1.0)  # Qt learns of the listener from the registry
             # One second of the run at a time, each read before the next, as the class's
             # seconds would be.

@@ -128,6 +128,13 @@ private:
     // Closes the program from its main window; its exit status.
     int CloseVardule();
 
+    // The private session bus, by its address: Qt 6.8 connects the application to the session
+    // bus as it starts, before this one is there, and keeps that connection as its session bus.
+    QDBusConnection Bus() const
+    {
+        return QDBusConnection::connectToBus(FBus.Address(), u"vardule-test-bus"_s);
+    }
+
     PrivateSessionBus FBus;
     std::unique_ptr<TVarduleUnderTest> FVardule;
     QRect FDisplay;
@@ -182,7 +189,7 @@ bool TestVarduleCliE2E::DisplayShown()
 
 QVariant TestVarduleCliE2E::Property(const QString& name) const
 {
-    QDBusInterface stopwatch(Service, Path, Interface);
+    QDBusInterface stopwatch(Service, Path, Interface, Bus());
     return stopwatch.property(qPrintable(name));
 }
 
@@ -237,8 +244,8 @@ void TestVarduleCliE2E::commandsOnTheRunningProgram()
     QVERIFY2(!main.isEmpty(), "Vardule did not start");
     QCOMPARE(Vardule({u"--status"_s}).Out, u"closed 00:05:00\n"_s);
     TStateWatch watch;
-    QVERIFY(QDBusConnection::sessionBus().connect(Service, Path, Interface, u"StateChanged"_s,
-                                                  &watch, SLOT(Changed(QString))));
+    QVERIFY(
+        Bus().connect(Service, Path, Interface, u"StateChanged"_s, &watch, SLOT(Changed(QString))));
 
     // The teacher's presentation has the keyboard.
     QLineEdit presentation;
@@ -278,13 +285,13 @@ void TestVarduleCliE2E::commandsOnTheRunningProgram()
     QCOMPARE(Screen(), paused - 60);
 
     // The same over D-Bus.
-    QDBusInterface stopwatch(Service, Path, Interface);
+    QDBusInterface stopwatch(Service, Path, Interface, Bus());
     QVERIFY2(stopwatch.isValid(), qPrintable(stopwatch.lastError().message()));
     // The interface is the one the installed description gives other programs.
     QFile installed(QStringLiteral(VARDULE_DBUS_INTERFACE_FILE));
     QVERIFY(installed.open(QIODevice::ReadOnly));
     const QDBusMessage introspection =
-        QDBusInterface(Service, Path, u"org.freedesktop.DBus.Introspectable"_s)
+        QDBusInterface(Service, Path, u"org.freedesktop.DBus.Introspectable"_s, Bus())
             .call(u"Introspect"_s);
     const QStringList live = Described(introspection.arguments().value(0).toString());
     QVERIFY(!live.isEmpty());
