@@ -133,6 +133,7 @@ void TestSoundCuesE2E::wholeRun()
     for (double& t : heard)
         t = recorder.SteadyTimeOf(t);
     const QString timeline = Timeline(due, heard, start);
+    qInfo().noquote() << u"cues:"_s << timeline; // the figures, passed or not
     QVERIFY2(HeardOnTime(due, heard), qPrintable(timeline));
 
     // Each is the cue it should be.
