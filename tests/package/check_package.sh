@@ -96,16 +96,20 @@ else
     fail "lintian is installed (scripts/install-deps --with-tests)"
 fi
 # The D-Bus interface's description names the interface Vardule offers, under its application id.
+# (Each file is read whole before it is searched: a search that stops at the first match would
+# cut the pipe short, and pipefail would take the writer's broken pipe for a failure.)
 interface_named() {
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ".$dbus_interface" |
-        grep -q '<interface name="example.norvane.Vardule.Stopwatch">'
+    local xml
+    xml=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ".$dbus_interface") &&
+        grep -q '<interface name="example.norvane.Vardule.Stopwatch">' <<<"$xml"
 }
 check "the D-Bus interface is described under the application id" interface_named
 zcat_ok() { dpkg-deb --fsys-tarfile "$deb" | tar -xO "./$1" | gzip -t; }
 check "changelog.Debian.gz is gzip" zcat_ok usr/share/doc/vardule/changelog.Debian.gz
 changelog_names_version() {
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vardule/changelog.Debian.gz |
-        gzip -dc | head -1 | grep -qF "vardule ($version) "
+    local changelog
+    changelog=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vardule/changelog.Debian.gz |
+        gzip -dc) && [[ "${changelog%%$'\n'*}" == "vardule ($version) "* ]]
 }
 check "the changelog's entry is this package's version" changelog_names_version
 
@@ -231,7 +235,7 @@ fi
 
 # --- A real install and removal, where the check runs as root ----------------------------------
 if [ "$(id -u)" -eq 0 ]; then
-    if dpkg-query -W -f='${Status}' vardule 2>/dev/null | grep -q 'install ok installed'; then
+    if [[ "$(dpkg-query -W -f='${Status}' vardule 2>/dev/null)" == *"install ok installed"* ]]; then
         echo "  vardule is already installed here: the install check would remove it; skipped"
     else
         if DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" \
