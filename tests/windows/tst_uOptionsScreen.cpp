@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,19 @@ QString MakeSoundFile(const QTemporaryDir& dir, const QString& name,
                       const QByteArray& bytes = ToneWave({1, 1, 8000, 8}, 440, 0.05))
 {
     return WriteFile(dir.filePath(name), bytes);
+}
+
+// The picker's answer as the teacher gives it: the file's path in the name field, then Return.
+// QFileDialog::selectFile() alone is not enough: it leaves that field as it was while the field
+// has the focus, which it may or may not have yet just after the picker is shown (Qt 6.8 gives it
+// sooner), and the picker then stays open for ever. It still goes to the file's folder and drops
+// the selection made at opening, which would otherwise win over the typed name.
+void OpenInPicker(QFileDialog* dialog, const QString& path)
+{
+    dialog->selectFile(path);
+    auto* name = Control<QLineEdit>(*dialog, u"fileNameEdit"_s);
+    name->setText(path);
+    QTest::keyClick(name, Qt::Key_Return);
 }
 
 // The radio button that edits a sound.
@@ -281,8 +295,7 @@ void TestOptionsScreen::chosenFileIsShownAndKept()
     QString pickerTitle;
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
         pickerTitle = dialog->windowTitle();
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+        OpenInPicker(dialog, chosen);
     });
     Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
 
@@ -309,8 +322,7 @@ void TestOptionsScreen::warningSoundChosenSavedAndShownAgain()
         QString pickerTitle;
         TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
             pickerTitle = dialog->windowTitle();
-            dialog->selectFile(chosen);
-            static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+            OpenInPicker(dialog, chosen);
         });
         Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
         QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son d'avertissement"_s);
@@ -397,8 +409,7 @@ void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
         pickerTitle = dialog->windowTitle();
         filters = dialog->nameFilters();
         initial = dialog->selectedFiles().value(0);
-        dialog->selectFile(after);
-        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+        OpenInPicker(dialog, after);
     });
     QTest::mouseClick(label, Qt::LeftButton);
     QCOMPARE(pickerTitle, u"Sélectionnez le fichier pour le son des beeps"_s);
@@ -477,10 +488,7 @@ void TestOptionsScreen::unplayableFileIsSaid()
     TOptionsScreen options(nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
-    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
-        dialog->selectFile(chosen);
-        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
-    });
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) { OpenInPicker(dialog, chosen); });
     TBoxSeen seen;
     TModalWatch<QMessageBox> watch([&](QMessageBox* box) {
         seen = {box->windowTitle(), box->text(), box->icon()};
