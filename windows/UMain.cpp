@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QShowEvent>
+#include <QThread>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +33,11 @@ int PartOfTag(const QObject* field)
     const int tag = field != nullptr ? field->property("Tag").toInt() : 0;
     return tag >= 1 && tag <= 3 ? tag - 1 : -1;
 }
+
+// A save at the end of the session, with no one to choose "Réessayer": tried this many times,
+// this far apart.
+constexpr int UnattendedSaveAttempts = 3;
+constexpr unsigned long UnattendedRetryDelayMs = 500;
 
 const QString BeepOnHint = u"Désactiver les beep"_s;
 const QString BeepOffHint = u"Activer les beep"_s;
@@ -261,6 +267,32 @@ void TMain::FormClose()
     Config->SaveWindowSetting(TWindowKind::MainWindow);
     Config->SaveConfig();
     save.Commit();
+}
+
+bool TMain::SaveUnattended()
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            FormClose();
+            return true;
+        } catch (const EVarduleError& error) {
+            if (attempt == UnattendedSaveAttempts) {
+                qCritical("%s", qUtf8Printable(error.Message()));
+                return false;
+            }
+        }
+        // A full disk or a busy network home may have room a moment later.
+        QThread::msleep(UnattendedRetryDelayMs);
+    }
+}
+
+void TMain::EndUnattended()
+{
+    if (TNavigChrono* bar = Stopwatch())
+        bar->WantCloseNavig();
+    const bool saved = SaveUnattended();
+    // Every loop ends, those of the boxes open included; none starts after this.
+    TVarduleApp::exit(saved ? 0 : 1);
 }
 
 TNavigChrono* TMain::Stopwatch() const

@@ -51,6 +51,14 @@ public:
     // Opens the stopwatch as LaunchChrono does, for another program (a script, a remote): the
     // window that has the keyboard, a presentation say, keeps it.
     void LaunchChronoInBackground();
+    // What closing saves (every setting and the window's place), when no one can answer: a
+    // failed save is tried again after a moment, then said on standard error. Whether it was
+    // saved.
+    bool SaveUnattended();
+    // Ends the program as closing it does, when no one can answer (the session ends): the
+    // stopwatch closed, the settings saved unattended, every event loop left; the exit status is
+    // 0, or 1 when the settings could not be saved.
+    void EndUnattended();
 
 public Q_SLOTS:
     void FormShow();

@@ -6,6 +6,7 @@
 #include "uProgramName.h"
 #include "uRunCommands.h"
 #include "uRunService.h"
+#include "uSessionEnd.h"
 #include "uSettingsErrors.h"
 #include "uSingleInstance.h"
 #include "uSoundThread.h"
@@ -229,6 +230,13 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
             commands.Execute(command, [](const TRunReply& reply) { PrintReply(reply); });
         });
     }
+
+    // The session's end (logout, shutdown, SIGTERM/SIGHUP/SIGINT) keeps what closing keeps.
+    TSessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &TSessionEnd::SaveRequested, mainForm.get(),
+                     [&mainForm] { mainForm->SaveUnattended(); });
+    QObject::connect(&sessionEnd, &TSessionEnd::EndRequested, mainForm.get(),
+                     [&mainForm] { mainForm->EndUnattended(); });
 
     const int status = TVarduleApp::exec();
     instance.SetCommandHandler({});

@@ -1,7 +1,8 @@
 // The real Vardule on the real X server, under a window manager, for what it keeps between
 // runs: a damaged settings file is refused and left as it is, a second start brings the running
-// Vardule to the front instead of writing the same file, and a Vardule that was killed does
-// not stop the next one from starting.
+// Vardule to the front instead of writing the same file, a Vardule that was killed does not stop
+// the next one from starting, and the end of the session (SIGTERM, SIGHUP, SIGINT) saves what
+// closing saves, into a file that a kill during that save leaves whole.
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,6 +103,9 @@ void PressKey(qulonglong window, const QString& key)
     Run(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, key});
 }
 
+// The settings the end-of-session tests start from: 5 minutes, counted down.
+const QByteArray CountdownFile = QByteArrayLiteral("[General]\nTotalTime=300\nTypeInc=1\n");
+
 QByteArray Digest(const QString& path)
 {
     QFile file(path);
@@ -127,10 +131,22 @@ private Q_SLOTS:
     void secondStartBringsTheFirstToTheFront();
     void killedVarduleDoesNotBlockTheNext();
     void lockedDownHomeRunsAndSaysSoOnce();
+    void endOfSessionSavesWhatChanged_data();
+    void endOfSessionSavesWhatChanged();
+    void killDuringTheEndLeavesAWholeFile();
 
 private:
     QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
     std::unique_ptr<QProcess> Start();
+    QProcessEnvironment Environment() const;
+    // Runs Vardule as a client of the running one (--status, --run...): its exit status and
+    // its standard output.
+    std::pair<int, QString> Client(const QStringList& arguments) const;
+    // Starts Vardule on a count-down of 5 minutes and makes it one hour more, as the teacher
+    // does with the Up key in the hours; nullptr when it did not go as planned.
+    QProcess* StartAndChangeTotal();
+    // The total stored in the settings file, -1 when the file holds none.
+    int StoredTotal() const;
     // Waits for a Vardule to end: its exit status, -1 when it did not end or crashed.
     static int Finish(QProcess& vardule);
 
@@ -189,15 +205,67 @@ void TstVarduleSettingsE2E::cleanup()
 std::unique_ptr<QProcess> TstVarduleSettingsE2E::Start()
 {
     auto vardule = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_CONFIG_HOME"_s, FConfig->path());
-    environment.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
-    environment.remove(u"QT_QPA_PLATFORM"_s);
-    vardule->setProcessEnvironment(environment);
+    vardule->setProcessEnvironment(Environment());
     vardule->start(QStringLiteral(VARDULE_BINARY), QStringList());
     if (!vardule->waitForStarted())
         return nullptr;
     return vardule;
+}
+
+QProcessEnvironment TstVarduleSettingsE2E::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_CONFIG_HOME"_s, FConfig->path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, FRuntime->path());
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    return environment;
+}
+
+std::pair<int, QString> TstVarduleSettingsE2E::Client(const QStringList& arguments) const
+{
+    QProcess client;
+    client.setProcessEnvironment(Environment());
+    client.start(QStringLiteral(VARDULE_BINARY), arguments);
+    if (!client.waitForFinished(15000)) {
+        client.kill();
+        client.waitForFinished();
+        return {-1, QString()};
+    }
+    return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput())};
+}
+
+QProcess* TstVarduleSettingsE2E::StartAndChangeTotal()
+{
+    QFile file(KeyFile());
+    if (!file.open(QIODevice::WriteOnly) || file.write(CountdownFile) < 0)
+        return nullptr;
+    file.close();
+    FStarted.push_back(Start());
+    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    if (main == 0 || Client({u"--status"_s}).second != u"closed 00:05:00\n"_s)
+        return nullptr;
+    // Past the counting direction and the beeps' switch to the hours of the total.
+    Run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, QString::number(main)});
+    Run(u"xdotool"_s, {u"key"_s, u"--clearmodifiers"_s, u"Tab"_s, u"Tab"_s, u"Up"_s});
+    QElapsedTimer clock;
+    clock.start();
+    while (Client({u"--status"_s}).second != u"closed 01:05:00\n"_s) {
+        if (clock.elapsed() > 10000)
+            return nullptr;
+        QThread::msleep(50);
+    }
+    return FStarted.back().get();
+}
+
+int TstVarduleSettingsE2E::StoredTotal() const
+{
+    QFile file(KeyFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression total(u"^TotalTime=(\\d+)\r?$"_s,
+                                          QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = total.match(QString::fromUtf8(file.readAll()));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 int TstVarduleSettingsE2E::Finish(QProcess& vardule)
@@ -383,6 +451,96 @@ void TstVarduleSettingsE2E::lockedDownHomeRunsAndSaysSoOnce()
     QCOMPARE(said.count(notKept), 1);
     QVERIFY2(said.contains(u"ne seront pas enregistrés"_s), qPrintable(said));
     QVERIFY(QFileInfo(norvane).isFile());
+}
+
+void TstVarduleSettingsE2E::endOfSessionSavesWhatChanged_data()
+{
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<bool>("running");
+    // systemd ending the session, a closed terminal, Ctrl+C; and a second SIGTERM sent while
+    // the first one's save runs.
+    QTest::newRow("SIGTERM") << QList<int>{SIGTERM} << false;
+    QTest::newRow("SIGHUP") << QList<int>{SIGHUP} << false;
+    QTest::newRow("SIGINT, during a run") << QList<int>{SIGINT} << true;
+    QTest::newRow("two SIGTERMs, during a run") << QList<int>{SIGTERM, SIGTERM} << true;
+}
+
+void TstVarduleSettingsE2E::endOfSessionSavesWhatChanged()
+{
+    QFETCH(QList<int>, sent);
+    QFETCH(bool, running);
+    QProcess* vardule = StartAndChangeTotal();
+    QVERIFY2(vardule != nullptr, "the total could not be changed");
+    QCOMPARE(StoredTotal(), 300); // changed, not saved yet
+    if (running) {
+        QCOMPARE(Client({u"--run"_s}).first, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(Client({u"--status"_s}).second.startsWith(u"running "_s), 10000);
+    }
+    for (const int signal : sent)
+        ::kill(pid_t(vardule->processId()), signal);
+    QCOMPARE(Finish(*vardule), 0);
+    QCOMPARE(StoredTotal(), 3900);
+    // Nothing else left in the folder: no temporary copy.
+    QCOMPARE(QDir(QFileInfo(KeyFile()).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{u"4.conf"_s});
+}
+
+void TstVarduleSettingsE2E::killDuringTheEndLeavesAWholeFile()
+{
+    // The file a whole save writes, for its keys.
+    QProcess* reference = StartAndChangeTotal();
+    QVERIFY(reference != nullptr);
+    ::kill(pid_t(reference->processId()), SIGTERM);
+    QCOMPARE(Finish(*reference), 0);
+    const auto keysOf = [](const QByteArray& bytes) {
+        QStringList keys;
+        for (const QByteArray& line : bytes.split('\n'))
+            keys << QString::fromUtf8(line.left(line.indexOf('=')));
+        return keys;
+    };
+    QFile saved(KeyFile());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray wholeSave = saved.readAll();
+    saved.close();
+    QVERIFY(wholeSave.endsWith('\n'));
+
+    // SIGTERM, then SIGKILL from at once to 30 ms later: anywhere in the save, at times. The
+    // file holds the old settings or the new ones, never a part.
+    QString outcomes;
+    constexpr int Rounds = 10;
+    for (int round = 0; round < Rounds; ++round) {
+        cleanup();
+        QProcess* vardule = StartAndChangeTotal();
+        QVERIFY(vardule != nullptr);
+        ::kill(pid_t(vardule->processId()), SIGTERM);
+        QThread::usleep(static_cast<unsigned long>(round) * 3000);
+        ::kill(pid_t(vardule->processId()), SIGKILL);
+        vardule->waitForFinished();
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        saved.close();
+        // As written before the start, or as Vardule saved it: at start (the settings), or at
+        // the end (with the window's place).
+        QStringList atStart = keysOf(wholeSave);
+        atStart.removeAll(u"MainWindow"_s);
+        const QStringList keys = keysOf(bytes);
+        const bool whole = bytes == CountdownFile ||
+                           (bytes.endsWith('\n') && (keys == keysOf(wholeSave) || keys == atStart));
+        const int total = StoredTotal();
+        QVERIFY2(whole && (total == 300 || total == 3900), bytes.constData());
+        outcomes += total == 3900 ? u'N' : u'o';
+    }
+    qInfo("after each kill, the old (o) or the new (N) settings: %s", qPrintable(outcomes));
+    // The next start reads what the last kill left, and tidies the folder.
+    cleanup();
+    FStarted.push_back(Start());
+    QVERIFY(WaitForWindow(u"Vardule 4.2"_s) != 0);
+    QCOMPARE(Client({u"--status"_s}).second,
+             outcomes.endsWith(u'N') ? u"closed 01:05:00\n"_s : u"closed 00:05:00\n"_s);
+    QCOMPARE(QDir(QFileInfo(KeyFile()).path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{u"4.conf"_s});
 }
 
 QTEST_GUILESS_MAIN(TstVarduleSettingsE2E)
