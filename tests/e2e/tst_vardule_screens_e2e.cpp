@@ -60,6 +60,24 @@ bool UnplugProjector()
     return Xrandr({u"--output"_s, u"DUMMY1"_s, u"--off"_s});
 }
 
+// The run's time as the display shows it, checked against the test's own clock (milliseconds).
+// The run started while the test clicked Run, between runStart and runEnd; the shot was taken
+// between shotStart and shotEnd. On a busy machine the click and the shot each take a while:
+// counted from before the click to after the shot, an up-to-date display looked two seconds
+// behind. A second turns on the display a moment after it has passed: one second of slack
+// below.
+QString ShownTimeProblem(int shown, qint64 runStart, qint64 runEnd, qint64 shotStart,
+                         qint64 shotEnd)
+{
+    const qint64 least = (shotStart - runEnd) / 1000 - 1;
+    const qint64 most = (shotEnd - runStart) / 1000;
+    if (shown >= least && shown <= most)
+        return QString();
+    return u"shown %1 s, when the run had gone %2 to %3 s"_s.arg(shown)
+        .arg(double(shotStart - runEnd) / 1000, 0, 'f', 2)
+        .arg(double(shotEnd - runStart) / 1000, 0, 'f', 2);
+}
+
 } // namespace
 
 class TestVarduleScreensE2E : public QObject
@@ -174,6 +192,13 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     QElapsedTimer clock;
     clock.start();
     Click(bar, BtnRun.x(), BtnRun.y());
+    const qint64 runEnd = clock.elapsed(); // the run started in [0, runEnd]
+    // The time shown now, and what it may be.
+    const auto checkShownTime = [&](const QRect& where) {
+        const qint64 shotStart = clock.elapsed();
+        const int shownNow = ShownSeconds(Shot(where));
+        return ShownTimeProblem(shownNow, 0, runEnd, shotStart, clock.elapsed());
+    };
     QTest::qWait(2500); // two seconds of the run and more
     const int early = ShownSeconds(Shot(shown));
     QVERIFY2(early >= 1 && early <= 3, qPrintable(QString::number(early)));
@@ -186,10 +211,8 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     QTRY_COMPARE(Frame(bar).topLeft(), QPoint(0, shown.bottom() + 1));
     QVERIFY(Laptop.contains(Frame(bar)));
     QTest::qWait(1500); // the run counts on, over a second and more
-    int seconds = ShownSeconds(Shot(shown));
-    int elapsed = int(clock.elapsed() / 1000);
-    QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
-             qPrintable(u"shown %1 s after %2 s"_s.arg(seconds).arg(elapsed)));
+    QString problem = checkShownTime(shown);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // Plugged in again: back on the projector, the time still right.
     QVERIFY(PlugProjector());
@@ -198,10 +221,8 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     shown = Geometry(display);
     QTRY_COMPARE(Frame(bar).topLeft(), QPoint(Projector.left(), shown.bottom() + 1));
     QTest::qWait(1500); // the run counts on, over a second and more
-    seconds = ShownSeconds(Shot(shown));
-    elapsed = int(clock.elapsed() / 1000);
-    QVERIFY2(seconds >= elapsed - 1 && seconds <= elapsed + 1,
-             qPrintable(u"shown %1 s after %2 s"_s.arg(seconds).arg(elapsed)));
+    problem = checkShownTime(shown);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The cable pulled again, the run paused and the stopwatch closed: the main window, which
     // was on the projector, comes back on the laptop's screen; the saver works again.
