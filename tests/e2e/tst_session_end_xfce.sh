@@ -65,9 +65,11 @@ logout_case() {
     fi
     local started=$SECONDS
     xfce4-session-logout --logout --fast
-    for ((i = 0; i < 150; i++)); do kill -0 "$vardule_pid" 2>/dev/null || break; sleep 0.1; done
+    # The session manager asks every client to save, waits for all of them, then tells them to
+    # end: on a busy machine that took 9 to 18 s, most of it waiting for Xfce's own programs.
+    for ((i = 0; i < 600; i++)); do kill -0 "$vardule_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$vardule_pid" 2>/dev/null; then
-        say "FAIL ($mode): Vardule still runs 15 s after the logout"
+        say "FAIL ($mode): Vardule still runs 60 s after the logout"
         kill -KILL "$vardule_pid"
     fi
     wait "$vardule_pid"
