@@ -9,10 +9,12 @@ vardule=$1
 failures=0
 say() { printf '%s\n' "$*"; }
 
-# A display number no X server has taken.
+# A display number no X server has taken, here or in another root on this machine (a chroot
+# shares the abstract sockets, which X clients try first).
 free_display() {
     local n=$1
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] ||
+        grep -q " @/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null; do n=$((n + 1)); done
     echo "$n"
 }
 
@@ -40,7 +42,8 @@ logout_case() {
     export DISPLAY=":$n" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
     export XDG_CONFIG_HOME="$work/home/.config"
     unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
-    wait_for 100 xdpyinfo || { say "FAIL ($mode): Xvfb did not start"; return 1; }
+    wait_for 100 xdpyinfo && kill -0 "$xvfb" 2>/dev/null ||
+        { say "FAIL ($mode): Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
     dbus-run-session -- xfce4-session >"$work/session.log" 2>&1 &
     session=$!
     # The session is up once its window manager has named itself; Vardule is started with the
@@ -52,8 +55,15 @@ logout_case() {
     export $env
     "$vardule" >"$work/vardule.log" 2>&1 &
     vardule_pid=$!
-    wait_for 150 sh -c "xdotool search --onlyvisible --name '^Vardule 4.2\$'"
-    main=$(xdotool search --onlyvisible --name '^Vardule 4.2$' | tail -n 1)
+    # A search fails as a whole when one of the windows it walks goes away meanwhile, which the
+    # session's own programs do while they start: searched again until it names the window.
+    main=""
+    for ((i = 0; i < 150; i++)); do
+        main=$(xdotool search --onlyvisible --name '^Vardule 4.2$' 2>/dev/null | tail -n 1)
+        [ -n "$main" ] && break
+        sleep 0.1
+    done
+    [ -n "$main" ] || { say "FAIL ($mode): no main window"; cat "$work/vardule.log"; return 1; }
     # Past the counting direction and the beeps' switch, to the hours of the total: one more.
     xdotool windowactivate --sync "$main" key --clearmodifiers Tab Tab Up
     wait_for 50 sh -c "'$vardule' --status | grep -qx 'closed 01:05:00'" ||

@@ -41,8 +41,7 @@ public:
             return Fail(why, u"no temporary folder"_s);
 
         int number = 150;
-        while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
-               QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
+        while (DisplayTaken(number))
             ++number;
         FDisplay = u":%1"_s.arg(number);
 
@@ -69,7 +68,8 @@ public:
         if (!FProcess.waitForStarted(5000))
             return Fail(why, u"Xorg did not start"_s);
         for (int i = 0; i < 100; ++i) {
-            if (Run(u"xdpyinfo"_s, {}))
+            // Answered by this server, not by one that held the number outside this /tmp.
+            if (Run(u"xdpyinfo"_s, {}) && FProcess.state() == QProcess::Running)
                 return true;
             if (FProcess.state() == QProcess::NotRunning)
                 break;
@@ -96,6 +96,20 @@ public:
     }
 
 private:
+    // Held by a server here or in another root on this machine: a chroot has a /tmp of its own
+    // but shares the abstract sockets, which X clients try first.
+    static bool DisplayTaken(int number)
+    {
+        if (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
+            QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
+            return true;
+        QFile sockets(u"/proc/net/unix"_s);
+        if (!sockets.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray name = " @/tmp/.X11-unix/X" + QByteArray::number(number) + '\n';
+        return sockets.readAll().contains(name);
+    }
+
     static bool Fail(QString* why, const QString& text)
     {
         if (why)
