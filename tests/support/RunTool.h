@@ -32,3 +32,17 @@ inline QByteArray Run(const QString& program, const QStringList& arguments,
     }
     return process.readAllStandardOutput();
 }
+
+// A failure message that says what became of a started program: a window that never showed is
+// not the same fault when the program crashed, exited or is still running.
+inline QByteArray WithOutcome(const char* what, QProcess& process)
+{
+    QByteArray text = what;
+    // Its end is seen only when the process object is asked: nothing may have asked it yet.
+    if (!process.waitForFinished(100))
+        return text + ": the program still runs";
+    if (process.exitStatus() == QProcess::CrashExit)
+        return text + ": the program crashed (signal " + QByteArray::number(process.exitCode()) +
+               ')';
+    return text + ": the program ended with status " + QByteArray::number(process.exitCode());
+}
