@@ -29,9 +29,20 @@ wait_for() {
     return 1
 }
 
-# One logout; $1 "window" or "run".
+# What a case started goes with it, whatever its outcome: Vardule, the X server and the whole
+# session (the session manager, what it started, and the buses and daemons they started).
+end_case() {
+    [ -n "$vardule_pid" ] && kill -KILL "$vardule_pid" 2>/dev/null
+    [ -n "$session" ] && pkill -KILL -s "$session" 2>/dev/null
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$work"
+}
+
+# One logout, in a subshell of its own; $1 "window" or "run".
 logout_case() {
-    local mode=$1 work n xvfb session vardule_pid wm env main status
+    local mode=$1 n wm env main status
+    work="" xvfb="" session="" vardule_pid=""
+    trap end_case EXIT
     work=$(mktemp -d /tmp/vardule-session.XXXXXX)
     mkdir -p "$work/home/.config/Norvane/Vardule" "$work/runtime"
     chmod 700 "$work/runtime"
@@ -44,7 +55,9 @@ logout_case() {
     unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS QT_QPA_PLATFORM
     wait_for 100 xdpyinfo && kill -0 "$xvfb" 2>/dev/null ||
         { say "FAIL ($mode): Xvfb did not start"; cat "$work/xvfb.log"; return 1; }
-    dbus-run-session -- xfce4-session >"$work/session.log" 2>&1 &
+    # A session of its own (its id is the session manager's process id), so that all it
+    # started can be found at the end.
+    setsid dbus-run-session -- xfce4-session >"$work/session.log" 2>&1 &
     session=$!
     # The session is up once its window manager has named itself; Vardule is started with the
     # window manager's environment, as the session's launcher would start it.
@@ -88,12 +101,7 @@ logout_case() {
     grep -q '^TotalTime=3900$' "$XDG_CONFIG_HOME/Norvane/Vardule/4.conf" ||
         { say "FAIL ($mode): the total was not saved"; cat "$XDG_CONFIG_HOME/Norvane/Vardule/4.conf"; status=1; }
     [ "$status" -eq 0 ] || { say "FAIL ($mode): Vardule said:"; cat "$work/vardule.log"; }
-    kill "$session" 2>/dev/null
-    pkill -s "$session" 2>/dev/null
-    wait "$session" 2>/dev/null
-    kill "$xvfb" 2>/dev/null
-    wait "$xvfb" 2>/dev/null
-    rm -rf "$work"
+    vardule_pid=""
     return "$status"
 }
 
