@@ -3,6 +3,7 @@
 #include "uCommandLine.h"
 #include "uConfig.h"
 #include "uDesktopX11.h"
+#include "uDisplayAtStart.h"
 #include "uProgramName.h"
 #include "uRunCommands.h"
 #include "uRunService.h"
@@ -42,11 +43,13 @@ void ShowInFront(QWidget* mainForm)
     window->activateWindow();
 }
 
-// Whether the user chose Qt's platform: QT_QPA_PLATFORM or -platform on the command line.
-bool PlatformChosen(int argc, char** argv)
+// How long a display that refuses connections is given at the start: an X server that has just
+// reset takes a moment.
+constexpr int DisplayWaitMs = 3000;
+
+// Whether the command line chooses Qt's platform (-platform).
+bool PlatformArgument(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
     for (int i = 1; i < argc; ++i) {
         const QByteArrayView arg(argv[i]);
         if (arg == "-platform" || arg == "--platform" || arg.startsWith("-platform=") ||
@@ -54,6 +57,12 @@ bool PlatformChosen(int argc, char** argv)
             return true;
     }
     return false;
+}
+
+// Whether the user chose Qt's platform: QT_QPA_PLATFORM or -platform on the command line.
+bool PlatformChosen(int argc, char** argv)
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || PlatformArgument(argc, argv);
 }
 
 // On a Wayland session a program can neither place its windows nor keep one above the others:
@@ -161,7 +170,16 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     // What the desktop gave this start for its launch feedback, before Qt takes it.
     const TLaunchTokens launch{qgetenv("DESKTOP_STARTUP_ID"), qgetenv("XDG_ACTIVATION_TOKEN")};
     TPlatformChoice platform(argc, argv);
+    // Said plainly, where Qt would abort, when no X server answers.
+    TDisplayAtStart display;
+    if (OnlyXcb(qgetenv("QT_QPA_PLATFORM"), PlatformArgument(argc, argv))) {
+        if (const std::optional<QString> why = display.Reach(DisplayWaitMs)) {
+            Print(stderr, *why + u'\n');
+            return 1;
+        }
+    }
     TVarduleApp app(argc, argv);
+    display.Release();
     platform.Forget();
     // The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie
     // the windows to it.

@@ -13,11 +13,15 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
 #include <memory>
 
@@ -107,6 +111,8 @@ private Q_SLOTS:
     void commandsOnTheRunningProgram();
     void aFinishedRunAndBadInput();
     void runStartsVardule();
+    void aDisplayThatAnswersLateOrNever_data();
+    void aDisplayThatAnswersLateOrNever();
 
 private:
     // Runs the Vardule program with `arguments` as a client, with the running one's settings
@@ -214,6 +220,11 @@ void TestVarduleCliE2E::withoutDisplayNorVardule_data()
     QTest::newRow("bad option") << QStringList{u"--stop"_s} << 2 << QString()
                                 << u"Vardule : option inconnue : --stop (Vardule --help les "
                                    u"donne toutes)\n"_s;
+    // A start needs a display: said, where Qt alone would abort.
+    const QString noDisplay =
+        u"Vardule : aucun écran où s'afficher (DISPLAY n'est pas défini).\n"_s;
+    QTest::newRow("start") << QStringList() << 1 << QString() << noDisplay;
+    QTest::newRow("run") << QStringList{u"--run"_s} << 1 << QString() << noDisplay;
     QTest::newRow("bad duration")
         << QStringList{u"--run"_s, u"10mn"_s} << 2 << QString()
         << u"Vardule : durée invalide : «\u00a010mn\u00a0» (HH:MM:SS, MM:SS, ou un nombre suivi "
@@ -225,7 +236,8 @@ void TestVarduleCliE2E::withoutDisplayNorVardule()
 {
     QFETCH(QStringList, arguments);
     QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
+    for (const QString& name :
+         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"XDG_SESSION_TYPE"_s, u"QT_QPA_PLATFORM"_s})
         bare.remove(name);
     const TCall call = Vardule(arguments, bare);
     QTEST(call.Status, "status");
@@ -401,6 +413,76 @@ void TestVarduleCliE2E::runStartsVardule()
     QCOMPARE(StatusOf(Vardule({u"--status"_s}).Out).first, u"running"_s);
     QCOMPARE(Vardule({u"--quit-stopwatch"_s}).Status, 0);
     QCOMPARE(CloseVardule(), 0);
+}
+
+void TestVarduleCliE2E::aDisplayThatAnswersLateOrNever_data()
+{
+    QTest::addColumn<int>("serverAfterMs"); // -1: never
+    QTest::newRow("a second late (an X server resetting)") << 1000;
+    QTest::newRow("never") << -1;
+}
+
+// Vardule started on an X server that does not answer yet: it waits a moment for it, as for a
+// server resetting after its last client left, and shows its window there; one that never
+// answers is said on the terminal, with status 1, not an abort.
+void TestVarduleCliE2E::aDisplayThatAnswersLateOrNever()
+{
+    QFETCH(int, serverAfterMs);
+    int number = 300;
+    const QByteArray sockets = [] {
+        QFile file(u"/proc/net/unix"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
+           QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)) ||
+           sockets.contains(QByteArray(" @/tmp/.X11-unix/X" + QByteArray::number(number) + '\n')))
+        ++number;
+    const QString display = u":%1"_s.arg(number);
+
+    TVarduleUnderTest unused; // a settings folder of its own
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_s, display);
+    environment.insert(u"XDG_CONFIG_HOME"_s, unused.ConfigHome());
+    environment.remove(u"QT_QPA_PLATFORM"_s);
+    QProcess vardule;
+    vardule.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    vardule.start(QStringLiteral(VARDULE_BINARY), QStringList());
+    QVERIFY(vardule.waitForStarted());
+    QProcess server;
+    const auto stop = qScopeGuard([&] {
+        for (QProcess* process : {&vardule, &server}) {
+            process->kill();
+            process->waitForFinished();
+        }
+    });
+
+    if (serverAfterMs < 0) {
+        QVERIFY(vardule.waitForFinished(15000));
+        QCOMPARE(vardule.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vardule.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(vardule.readAllStandardError()),
+                 u"Vardule : l'écran %1 ne répond pas.\n"_s.arg(display));
+        qInfo("gave up after %lld ms", clock.elapsed());
+        return;
+    }
+    QThread::msleep(quint64(serverAfterMs));
+    server.start(u"Xvfb"_s, {display, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s,
+                             u"tcp"_s, u"-noreset"_s});
+    QVERIFY(server.waitForStarted());
+    QProcess search;
+    QProcessEnvironment onServer = QProcessEnvironment::systemEnvironment();
+    onServer.insert(u"DISPLAY"_s, display);
+    search.setProcessEnvironment(onServer);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            search.start(u"xdotool"_s,
+                         {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^Vardule 4\\.2$"_s});
+            return search.waitForFinished() && !search.readAllStandardOutput().trimmed().isEmpty();
+        },
+        20000);
+    QVERIFY2(shown, WithOutcome("the main window did not show", vardule).constData());
 }
 
 QTEST_MAIN(TestVarduleCliE2E)
