@@ -452,10 +452,13 @@ void TestVarduleCliE2E::aDisplayThatAnswersLateOrNever()
     QVERIFY(vardule.waitForStarted());
     QProcess server;
     const auto stop = qScopeGuard([&] {
-        for (QProcess* process : {&vardule, &server}) {
-            process->kill();
-            process->waitForFinished();
-        }
+        vardule.kill();
+        vardule.waitForFinished();
+        // Asked to end, the X server takes its lock file and socket away with it.
+        server.terminate();
+        if (!server.waitForFinished(5000))
+            server.kill();
+        server.waitForFinished();
     });
 
     if (serverAfterMs < 0) {
