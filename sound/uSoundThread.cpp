@@ -57,6 +57,12 @@ void TSoundThread::Stop()
     QMetaObject::invokeMethod(FPlayer, &TCuePlayer::Stop, Qt::QueuedConnection);
 }
 
+void TSoundThread::WaitUntilOpen()
+{
+    // The opening was the thread's first call: the next one returns after it.
+    QMetaObject::invokeMethod(FPlayer, &TCuePlayer::Open, Qt::BlockingQueuedConnection);
+}
+
 bool TSoundThread::BuiltInLoaded(TBuiltInSound sound) const
 {
     return FLoaded[static_cast<std::size_t>(sound)];

@@ -46,6 +46,12 @@ public:
 
     // Whether a built-in clip has been loaded, as far as this thread has heard.
     bool BuiltInLoaded(TBuiltInSound sound) const;
+    // Returns once the sound thread has opened its player: the built-in clips loaded, the
+    // desktop's event sounds and the sound server reached. The libraries read the process
+    // environment there, on the sound thread, and glibc's getenv is not safe against a setenv
+    // (qputenv) made meanwhile on another thread: a caller that changes the environment waits
+    // for this first.
+    void WaitUntilOpen();
 
 signals:
     // A cue could not be played and the warning sound was started in its place.

@@ -157,9 +157,13 @@ void EndLaunchFeedback(const TLaunchTokens& launch)
         X11EndStartup(launch.StartupId);
         return;
     }
-    // On Wayland, Qt hands the token to the compositor with the next activation.
-    if (!launch.ActivationToken.isEmpty())
+    // On Wayland, Qt hands the token to the compositor with the next activation: it reads it from
+    // the environment, which the sound thread must have done reading as it opened (a getenv
+    // there and a setenv here at once can crash).
+    if (!launch.ActivationToken.isEmpty()) {
+        SoundThread().WaitUntilOpen();
         qputenv("XDG_ACTIVATION_TOKEN", launch.ActivationToken);
+    }
 }
 
 // The whole program, from the application object to its end; returns the exit status.

@@ -170,6 +170,7 @@ private slots:
     void fileGoneAfterTheCheck_data();
     void fileGoneAfterTheCheck();
     void onlyOnTheInterfaceThread();
+    void environmentChangedOnceOpen();
 
 private:
     QString WriteFile(const QString& name, const QByteArray& bytes);
@@ -998,6 +999,25 @@ void TestSound::onlyOnTheInterfaceThread()
     });
     worker.join();
     QVERIFY(thrown);
+}
+
+// The sound thread reads the environment as it opens (the desktop's event sounds, the sound
+// server): a change of the environment on the interface thread meanwhile crashed in getenv under
+// load. Waited for, the opening is over before the change: the environment grown a thousand names
+// at a time, which moves it in memory, for a fresh sound thread each time.
+void TestSound::environmentChangedOnceOpen()
+{
+    QList<QByteArray> names;
+    for (int round = 0; round < 10; ++round) {
+        TSoundThread thread;
+        thread.WaitUntilOpen();
+        for (int i = 0; i < 1000; ++i) {
+            names << "VARDULE_TEST_" + QByteArray::number(round * 1000 + i);
+            QVERIFY(qputenv(names.constLast().constData(), "1"));
+        }
+    }
+    for (const QByteArray& name : std::as_const(names))
+        qunsetenv(name.constData());
 }
 
 QTEST_MAIN(TestSound)
