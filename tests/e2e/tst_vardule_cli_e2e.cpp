@@ -8,6 +8,7 @@
 #include "PrivateSessionBus.h"
 #include "ShownTime.h"
 #include "VarduleUnderTest.h"
+#include "XorgDummyServer.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -428,16 +429,7 @@ void TestVarduleCliE2E::aDisplayThatAnswersLateOrNever_data()
 void TestVarduleCliE2E::aDisplayThatAnswersLateOrNever()
 {
     QFETCH(int, serverAfterMs);
-    int number = 300;
-    const QByteArray sockets = [] {
-        QFile file(u"/proc/net/unix"_s);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
-           QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)) ||
-           sockets.contains(QByteArray(" @/tmp/.X11-unix/X" + QByteArray::number(number) + '\n')))
-        ++number;
-    const QString display = u":%1"_s.arg(number);
+    const QString display = u":%1"_s.arg(FreeXDisplay(300));
 
     TVarduleUnderTest unused; // a settings folder of its own
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -10,6 +10,21 @@
 
 using namespace Qt::StringLiterals;
 
+// The first X display number from `first` that no server holds, here or in another root on this
+// machine: a chroot has a /tmp of its own but shares the abstract sockets, which X clients try
+// first.
+inline int FreeXDisplay(int first)
+{
+    QFile file(u"/proc/net/unix"_s);
+    const QByteArray sockets = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    int number = first;
+    while (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
+           QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)) ||
+           sockets.contains(QByteArray(" @/tmp/.X11-unix/X" + QByteArray::number(number) + '\n')))
+        ++number;
+    return number;
+}
+
 // A real X server for one test: Xorg with the dummy video driver, whose RandR outputs can be
 // set up as several monitors and whose screen saver works (unlike Xvfb's). Xorg needs root; Start
 // says why when it cannot be had, and the test then skips what needs it.
@@ -40,10 +55,7 @@ public:
         if (!FDir.isValid())
             return Fail(why, u"no temporary folder"_s);
 
-        int number = 150;
-        while (DisplayTaken(number))
-            ++number;
-        FDisplay = u":%1"_s.arg(number);
+        FDisplay = u":%1"_s.arg(FreeXDisplay(150));
 
         const QString config = FDir.filePath(u"xorg.conf"_s);
         QFile file(config);
@@ -96,20 +108,6 @@ public:
     }
 
 private:
-    // Held by a server here or in another root on this machine: a chroot has a /tmp of its own
-    // but shares the abstract sockets, which X clients try first.
-    static bool DisplayTaken(int number)
-    {
-        if (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)) ||
-            QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(number)))
-            return true;
-        QFile sockets(u"/proc/net/unix"_s);
-        if (!sockets.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray name = " @/tmp/.X11-unix/X" + QByteArray::number(number) + '\n';
-        return sockets.readAll().contains(name);
-    }
-
     static bool Fail(QString* why, const QString& text)
     {
         if (why)
