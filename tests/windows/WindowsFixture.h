@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TConfigFixture.h"
+#include "uSoundThread.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -8,6 +9,14 @@
 #include <functional>
 
 using namespace Qt::StringLiterals;
+
+// Opens the cues' thread before the first case. The cases change XDG_CONFIG_HOME (TConfigFixture),
+// and a case's first cue would otherwise start the thread, which reads the environment as it opens
+// the sound back end, while a later case changes it: a setenv beside that getenv crashes in getenv.
+inline void OpenCueThreadFirst()
+{
+    SoundThread().WaitUntilOpen();
+}
 
 // The control of `window` named `name`; the test ends at once when there is none.
 template <typename T> T* Control(const QWidget& window, const QString& name)

@@ -658,6 +658,7 @@ void TestNavigChrono::overtimeFullStopsTheCount()
 int main(int argc, char** argv)
 {
     TVarduleApp app(argc, argv);
+    OpenCueThreadFirst();
     TestNavigChrono test;
     return QTest::qExec(&test, argc, argv);
 }

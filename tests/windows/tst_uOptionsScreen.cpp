@@ -752,6 +752,7 @@ int main(int argc, char** argv)
         return 1;
 
     TVarduleApp app(argc, argv);
+    OpenCueThreadFirst();
     TestOptionsScreen test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -247,6 +247,7 @@ void TestRunCommands::overtime()
 int main(int argc, char** argv)
 {
     TVarduleApp app(argc, argv);
+    OpenCueThreadFirst();
     qRegisterMetaType<TRunState>();
     TestRunCommands test;
     return QTest::qExec(&test, argc, argv);

@@ -80,10 +80,8 @@ void TestSoundCuesE2E::initTestCase()
     // floating point at 44.1 kHz.
     FBeepFile = WriteFile(FFiles.filePath(u"bip.wav"_s), ToneWave({1, 2, 48000, 24}, 660, 0.4));
     FFinalFile = WriteFile(FFiles.filePath(u"fin.wav"_s), ToneWave({3, 1, 44100, 32}, 440, 1.2));
-    PreloadSoundCues();
-    // Each case changes XDG_CONFIG_HOME (TConfigFixture): not while the sound thread reads the
-    // environment as it opens, which crashed the test in getenv once under load.
-    SoundThread().WaitUntilOpen();
+    // Each case changes XDG_CONFIG_HOME: it crashed the test in getenv once under load.
+    OpenCueThreadFirst();
 }
 
 QString TestSoundCuesE2E::SoundSettings(bool files) const
