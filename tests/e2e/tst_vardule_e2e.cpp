@@ -88,7 +88,9 @@ void TestVarduleE2E::firstStartCloseAndStartAgain()
     QVERIFY(FVardule->Start());
     QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY2(!main.isEmpty(),
-             WithOutcome("the main window did not show", FVardule->Process()).constData());
+             QByteArray(WithOutcome("the main window did not show", FVardule->Process()) +
+                        NamedWindows())
+                 .constData());
     QCOMPARE(Title(main), u"Vardule 4.2"_s);
     QCOMPARE(Frame(main).topLeft(), QPoint(393, 123));
     QCOMPARE(Geometry(main).size(), QSize(287, 273));

@@ -158,7 +158,9 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     // Counting up for ten minutes, the display filling the projector.
     Start("TotalTime=600\nTypeInc=0\nUserScreenSize=5\nDisplayScreen=DUMMY1\n");
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
-    QVERIFY2(!main.isEmpty(), WithOutcome("the main window did not show", *FVardule).constData());
+    QVERIFY2(!main.isEmpty(),
+             QByteArray(WithOutcome("the main window did not show", *FVardule) + NamedWindows())
+                 .constData());
     QVERIFY(Laptop.contains(Frame(main)));
     // The teacher has put the main window on the projector too.
     Xdotool({u"windowmove"_s, main, u"1500"_s, u"200"_s});

@@ -46,6 +46,22 @@ inline QString WaitForWindow(const QString& title, int timeoutMs = 10000)
     return {};
 }
 
+// The named windows the X server has, as a failure message's last lines: a window that "did not
+// show" may be there under another name, unmapped, or not there at all.
+inline QByteArray NamedWindows()
+{
+    QByteArray named;
+    int count = 0;
+    const QList<QByteArray> lines =
+        Run(u"xwininfo"_s, {u"-root"_s, u"-tree"_s}, TToolFailure::Quiet).split('\n');
+    for (const QByteArray& line : lines) {
+        if (!line.contains('"') || count++ >= 20)
+            continue;
+        named += '\n' + line.trimmed();
+    }
+    return named.isEmpty() ? "\n(no named window, or no answer from the X server)"_ba : named;
+}
+
 inline bool WaitUntilGone(const QString& window, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
