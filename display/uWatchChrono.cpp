@@ -215,6 +215,7 @@ void TWatchChrono::AnnounceSpokenText()
     // the other. Without a listener the event goes no further.
     QAccessibleEvent event(FBackground, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+    emit ShownChanged();
 }
 
 bool TWatchChrono::WndProc(const TChronoMessage& message)

@@ -88,6 +88,11 @@ public:
     // EVarduleError.
     bool WndProc(const TChronoMessage& message);
 
+Q_SIGNALS:
+    // The time or the gauge shown changed, told once the messages of the change are all shown
+    // (with the spoken text): what a view of the display elsewhere follows.
+    void ShownChanged();
+
 protected:
     bool event(QEvent* event) override;
 

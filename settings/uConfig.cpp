@@ -69,6 +69,7 @@ void TConfig::Initialise()
     TypeWarningSound = ChoiceInRange(TypeWarningSound);
     WarningTime = WarningTimeInRange(WarningTime);
     EndMode = ChoiceInRange(EndMode);
+    RemotePort = RemotePortInRange(RemotePort);
     UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
     VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << VarduleMakerName()
                           << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
@@ -88,6 +89,11 @@ qint32 TConfig::WarningTimeInRange(qint32 stored)
     // A warning of a few seconds would come with the end itself: the windows offer minutes.
     return std::clamp<qint32>(stored / WarningStepSeconds * WarningStepSeconds, WarningStepSeconds,
                               MaxWarningSeconds);
+}
+
+qint32 TConfig::RemotePortInRange(qint32 stored)
+{
+    return stored >= 0 && stored <= 65535 ? stored : DefaultRemotePort;
 }
 
 qint32 TConfig::ChoiceInRange(qint32 stored)
@@ -123,6 +129,8 @@ void TConfig::DefineFields()
         MakeFieldDescRec(u"EndFlash"_s, fdBoolean, &EndFlash, true),
         MakeFieldDescRec(u"TypeWarningSound"_s, fdInteger, &TypeWarningSound, 0),
         MakeFieldDescRec(u"WarningBeepPath"_s, fdString, &WarningBeepPath, QString()),
+        MakeFieldDescRec(u"RemoteAddress"_s, fdString, &RemoteAddress, QString()),
+        MakeFieldDescRec(u"RemotePort"_s, fdInteger, &RemotePort, DefaultRemotePort),
     };
     AddFields(fields);
 }

@@ -40,6 +40,10 @@ public:
     // The warning's cue, as the two sounds above.
     qint32 TypeWarningSound = 0;
     QString WarningBeepPath;
+    // The phones' remote: the address it listens on (empty: the classroom network's, chosen
+    // when it starts) and its port (0: any free one).
+    QString RemoteAddress;
+    qint32 RemotePort = DefaultRemotePort;
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
@@ -78,6 +82,10 @@ public:
     static quint8 ScreenSizeInRange(qint32 stored);
     // A stored direction, sound type or end mode brought to 0 or 1.
     static qint32 ChoiceInRange(qint32 stored);
+    // The remote's port unless the teacher chose another: one a firewall rule can name.
+    static constexpr qint32 DefaultRemotePort = 8765;
+    // A stored port: 0 to 65535 as stored, the default port for anything else.
+    static qint32 RemotePortInRange(qint32 stored);
 
 protected:
     void DefineFields() override;

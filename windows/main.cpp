@@ -127,7 +127,7 @@ QString SingleInstanceName()
 }
 
 // Prints the running Vardule's answer to a request and gives the exit status. Without a running
-// Vardule, a Run gives nothing: this process is to become Vardule and run.
+// Vardule, a Run or a Remote gives nothing: this process is to become Vardule and do it.
 std::optional<int> SendToRunning(int& argc, char** argv, const TRunRequest& request)
 {
     // No display is needed to send a command: only the socket, with Qt Core's application.
@@ -139,7 +139,8 @@ std::optional<int> SendToRunning(int& argc, char** argv, const TRunRequest& requ
         PrintReply(reply);
         return int(reply.Status);
     case TSendOutcome::NotRunning:
-        if (request.Command == TRunCommand::Run)
+        // These open the stopwatch: this process becomes the Vardule that does it.
+        if (request.Command == TRunCommand::Run || request.Command == TRunCommand::Remote)
             return std::nullopt;
         Print(stderr, u"Vardule n'est pas lancé.\n"_s);
         return int(TCommandStatus::Refused);
@@ -238,8 +239,8 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
         qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
     QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
 
-    // Other programs drive the stopwatch through the socket (the command line) and D-Bus, with
-    // the same commands.
+    // Other programs drive the stopwatch through the socket (the command line), D-Bus and the
+    // phones' remote, with the same commands.
     TRunCommands commands(mainForm.get());
     instance.SetCommandHandler(
         [&commands](const TRunRequest& command, const TRunCommands::TReplyHandler& done) {

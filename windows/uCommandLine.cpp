@@ -31,6 +31,8 @@ constexpr QStringView PauseName = u"pause";
 constexpr QStringView AddName = u"add";
 constexpr QStringView StatusName = u"status";
 constexpr QStringView QuitStopwatchName = u"quit-stopwatch";
+constexpr QStringView RemoteName = u"remote";
+constexpr QStringView RemoteOffName = u"remote-off";
 constexpr QStringView HelpName = u"help";
 constexpr QStringView VersionName = u"version";
 
@@ -51,6 +53,11 @@ constexpr std::array Options{
                 u"--status"},
     TOptionText{QuitStopwatchName, u"", u"ferme le chronomètre, comme le bouton Quit",
                 u"--quit-stopwatch"},
+    TOptionText{RemoteName, u"",
+                u"allume la télécommande des téléphones (en ouvrant le chronomètre s'il est "
+                u"fermé) et écrit l'adresse de sa page, jeton compris",
+                u"--remote"},
+    TOptionText{RemoteOffName, u"", u"éteint la télécommande et oublie son jeton", u"--remote-off"},
     TOptionText{u"h,help", u"", u"affiche cette aide", u"-h, --help"},
     TOptionText{u"v,version", u"", u"affiche la version", u"-v, --version"},
 };
@@ -76,6 +83,8 @@ constexpr std::array CommandOptions{
     std::pair{AddName, TRunCommand::Adjust},
     std::pair{StatusName, TRunCommand::Status},
     std::pair{QuitStopwatchName, TRunCommand::QuitStopwatch},
+    std::pair{RemoteName, TRunCommand::Remote},
+    std::pair{RemoteOffName, TRunCommand::RemoteOff},
 };
 
 const QString DurationForms = u"HH:MM:SS, MM:SS, ou un nombre suivi de s, min ou h, comme 10min"_s;

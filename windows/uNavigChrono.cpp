@@ -294,6 +294,13 @@ void TNavigChrono::ChangeBeepConfig()
     if (FEngine)
         FEngine->SetBeepActive(Config->BeepActive);
     ShowBeepTime();
+    emit StatusChanged();
+}
+
+bool TNavigChrono::SwitchBeeps()
+{
+    ui->BtnBeep->click();
+    return Config->BeepActive;
 }
 
 void TNavigChrono::WantCloseNavig()
@@ -374,6 +381,13 @@ void TNavigChrono::SetUpAdjustments()
         addAction(action);
     }
     ui->BtnRun->setToolTip(ui->BtnRun->toolTip() + AdjustKeysHint);
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    addAction(separator);
+    auto* remote = new QAction(RemoteMenuText, this);
+    remote->setObjectName(u"MPRemote"_s);
+    connect(remote, &QAction::triggered, this, [this] { emit RemoteWanted(); });
+    addAction(remote);
 }
 
 void TNavigChrono::AdjustRun(qint32 delta)
@@ -423,6 +437,7 @@ TRunStatus TNavigChrono::Status() const
     }
     status.Total = FRunTotal;
     status.Elapsed = quint32(std::max(0, FDisplay->Gauge()->Position()));
+    status.Warning = FPhase == TRunPhase::Warning;
     if (FPhase == TRunPhase::Ended || FPhase == TRunPhase::OvertimeFull)
         status.State = TRunState::Ended;
     else if (FPhase == TRunPhase::Overtime)

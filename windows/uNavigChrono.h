@@ -22,6 +22,8 @@ namespace Ui {
 class NavigChrono;
 }
 
+// The bar's menu entry that opens the phones' remote.
+inline const QString RemoteMenuText = QStringLiteral("Télécommande…");
 // The beep panel's text while the beeps are off.
 inline const QString BeepOffText = QStringLiteral("Beep non activé");
 // The beep panel's text while the time past the end is counted, and once that count is full.
@@ -88,11 +90,16 @@ public Q_SLOTS:
     // Ends a run counting its overtime (the end button, Enter) and makes the same run ready
     // again, as the end-of-run box's OK does; nothing before the time is up.
     void EndOvertime();
+    // Switches the beeps as a click on the bar's beep button does; whether they are on now.
+    bool SwitchBeeps();
 
 Q_SIGNALS:
     void AdjustmentRefused();
-    // The run started, paused, reached another phase, was made ready or had its total moved.
+    // The run started, paused, reached another phase, was made ready, had its total moved or
+    // its beeps switched.
     void StatusChanged();
+    // The teacher asked for the phones' remote (the bar's menu).
+    void RemoteWanted();
 
 protected:
     bool event(QEvent* event) override;

@@ -3,8 +3,10 @@
 #include "UMain.h"
 #include "uConfig.h"
 #include "uNavigChrono.h"
+#include "uRemoteControl.h"
 #include "uRunSettings.h"
 #include "uVarduleApp.h"
+#include "uWatchChrono.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -47,11 +49,14 @@ QString ModalWindowReason(const QWidget& modal)
            u" : fermez-la d'abord."_s;
 }
 
-TRunCommands::TRunCommands(TMain* main, QObject* parent) : QObject(parent), FMain(main)
+TRunCommands::TRunCommands(TMain* main, QObject* parent)
+    : QObject(parent), FMain(main), FRemote(new TRemoteControl(*this, this))
 {
     connect(main, &TMain::StopwatchOpened, this, [this] { Watch(); });
     connect(main, &TMain::StopwatchClosed, this, [this] {
         FailPendingRuns(u"le chronomètre s'est fermé avant que le chronométrage commence."_s);
+        // The remote belongs to the stopwatch: it goes off with it, its token forgotten.
+        FRemote->Stop();
         ScheduleCheck();
     });
     FToldState = Status().State;
@@ -83,7 +88,9 @@ void TRunCommands::Execute(const TRunRequest& request, const TReplyHandler& done
             done({TCommandStatus::BadInput, u"durée hors limites."_s});
             return;
         }
-        Run(quint32(request.Seconds), done);
+        WithStopwatch([this, total = quint32(request.Seconds)](
+                          TNavigChrono& bar) { return RunOn(bar, total); },
+                      done);
         return;
     case TRunCommand::Pause:
         done(Pause());
@@ -101,25 +108,43 @@ void TRunCommands::Execute(const TRunRequest& request, const TReplyHandler& done
     case TRunCommand::QuitStopwatch:
         done(QuitStopwatch());
         return;
+    case TRunCommand::RunOrPause:
+        if (const TNavigChrono* bar = FMain != nullptr ? FMain->Stopwatch() : nullptr;
+            bar != nullptr && bar->CanPause()) {
+            done(Pause());
+            return;
+        }
+        WithStopwatch([this](TNavigChrono& bar) { return RunOn(bar, 0); }, done);
+        return;
+    case TRunCommand::SwitchBeeps:
+        done(SwitchBeeps());
+        return;
+    case TRunCommand::Remote:
+        WithStopwatch([this](TNavigChrono&) { return RemoteOn(); }, done);
+        return;
+    case TRunCommand::RemoteOff:
+        FRemote->Stop();
+        done(Done());
+        return;
     }
     done({TCommandStatus::BadInput, u"commande inconnue."_s});
 }
 
-void TRunCommands::Run(quint32 total, const TReplyHandler& done)
+void TRunCommands::WithStopwatch(const TStopwatchAction& action, const TReplyHandler& done)
 {
     if (FMain == nullptr) {
         done(Refused(u"Vardule se ferme."_s));
         return;
     }
     if (TNavigChrono* bar = FMain->Stopwatch(); bar != nullptr) {
-        done(RunOn(*bar, total));
+        done(action(*bar));
         return;
     }
     if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) {
         done(Refused(ModalWindowReason(*modal)));
         return;
     }
-    FPending.push_back({total, done});
+    FPending.push_back({action, done});
     if (FOpening)
         return;
     // The bar's showing is modal: it runs its own event loop until the bar closes. It starts
@@ -153,7 +178,12 @@ void TRunCommands::Watch()
     TNavigChrono* bar = FMain != nullptr ? FMain->Stopwatch() : nullptr;
     if (bar == nullptr)
         return;
-    connect(bar, &TNavigChrono::StatusChanged, this, [this] { ScheduleCheck(); });
+    connect(bar, &TNavigChrono::StatusChanged, this, [this] {
+        ScheduleCheck();
+        emit ShownChanged();
+    });
+    connect(bar->Display(), &TWatchChrono::ShownChanged, this, &TRunCommands::ShownChanged);
+    connect(bar, &TNavigChrono::RemoteWanted, FRemote, [this, bar] { FRemote->ShowWindow(bar); });
     ScheduleCheck();
     // Once the bar is up, in its own showing's loop: the runs asked for start there.
     if (!FPending.empty())
@@ -167,7 +197,7 @@ void TRunCommands::StartPendingRuns()
     pending.swap(FPending);
     for (const TPendingRun& run : pending) {
         TNavigChrono* bar = FMain != nullptr ? FMain->Stopwatch() : nullptr;
-        run.Done(bar != nullptr ? RunOn(*bar, run.Total)
+        run.Done(bar != nullptr ? run.Action(*bar)
                                 : Refused(u"le chronomètre n'est pas ouvert."_s));
     }
 }
@@ -257,6 +287,21 @@ TRunReply TRunCommands::QuitStopwatch()
     bar->WantCloseNavig();
     FMain->setAttribute(Qt::WA_ShowWithoutActivating, false);
     return Done();
+}
+
+TRunReply TRunCommands::SwitchBeeps()
+{
+    TNavigChrono* bar = FMain != nullptr ? FMain->Stopwatch() : nullptr;
+    if (bar == nullptr)
+        return Refused(u"le chronomètre n'est pas ouvert."_s);
+    return Done(bar->SwitchBeeps() ? u"bips activés."_s : u"bips désactivés."_s);
+}
+
+TRunReply TRunCommands::RemoteOn()
+{
+    if (const std::optional<QString> failed = FRemote->Start())
+        return Refused(*failed);
+    return Done(FRemote->PageUrl().toString(QUrl::FullyEncoded));
 }
 
 void TRunCommands::ScheduleCheck()

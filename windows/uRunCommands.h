@@ -11,12 +11,14 @@
 class QWidget;
 class TMain;
 class TNavigChrono;
+class TRemoteControl;
 
 // The commands other programs give the stopwatch, whatever way they come (the command line
-// through the single-instance socket, D-Bus): run, pause, move the total, close the stopwatch,
-// and its status. Each acts on the main window and its open run bar as the teacher's own
-// clicks and keys would, on the event loop's thread, and never waits there: a Run that has to
-// open the stopwatch answers once the run has started in it.
+// through the single-instance socket, D-Bus, the phones' remote): run, pause, move the total,
+// switch the beeps, close the stopwatch, the remote on or off, and the stopwatch's status. Each
+// acts on the main window and its open run bar as the teacher's own clicks and keys would, on the
+// event loop's thread, and never waits there: a Run that has to open the stopwatch answers once the
+// run has started in it.
 class TRunCommands : public QObject
 {
     Q_OBJECT
@@ -32,23 +34,31 @@ public:
     void Execute(const TRunRequest& request, const TReplyHandler& done);
     // Where the stopwatch stands now. Closed, the time is the one it would open on.
     TRunStatus Status() const;
+    // The phones' remote, on while the stopwatch is open and the teacher or a command wants it.
+    TRemoteControl& Remote() const { return *FRemote; }
 
 Q_SIGNALS:
     // The state changed (told once the change has settled, never for a passing one).
     void StateChanged(TRunState state);
+    // The time, the gauge or the beeps shown may have changed.
+    void ShownChanged();
 
 private:
+    using TStopwatchAction = std::function<TRunReply(TNavigChrono& bar)>;
     struct TPendingRun
     {
-        quint32 Total; // 0: the total as set
+        TStopwatchAction Action; // what to do once the stopwatch is open
         TReplyHandler Done;
     };
 
-    void Run(quint32 total, const TReplyHandler& done);
+    // Does `action` on the stopwatch, opening it first when it is closed.
+    void WithStopwatch(const TStopwatchAction& action, const TReplyHandler& done);
     TRunReply RunOn(TNavigChrono& bar, quint32 total);
     TRunReply Pause();
     TRunReply Adjust(qint32 seconds);
     TRunReply QuitStopwatch();
+    TRunReply SwitchBeeps();
+    TRunReply RemoteOn();
     // Opens the stopwatch for the runs waiting for it.
     void OpenForPendingRuns();
     void StartPendingRuns();
@@ -58,6 +68,7 @@ private:
     void ScheduleCheck();
 
     QPointer<TMain> FMain;
+    TRemoteControl* FRemote;
     std::vector<TPendingRun> FPending;
     bool FOpening = false;
     bool FCheckQueued = false;

@@ -22,6 +22,10 @@ constexpr std::array CommandWords{
     TCommandWord{TRunCommand::Adjust, "add", true},
     TCommandWord{TRunCommand::Status, "status", false},
     TCommandWord{TRunCommand::QuitStopwatch, "quit-stopwatch", false},
+    TCommandWord{TRunCommand::RunOrPause, "run-or-pause", false},
+    TCommandWord{TRunCommand::SwitchBeeps, "beeps", false},
+    TCommandWord{TRunCommand::Remote, "remote", false},
+    TCommandWord{TRunCommand::RemoteOff, "remote-off", false},
 };
 
 const TCommandWord& WordOf(TRunCommand command)

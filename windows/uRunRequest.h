@@ -7,7 +7,8 @@
 #include <optional>
 
 // What another program may ask of the running Vardule, from the command line (through the
-// single-instance socket) or over D-Bus: the same few commands, checked the same way.
+// single-instance socket), over D-Bus or from a phone: the same few commands, checked the same
+// way.
 enum class TRunCommand : quint8
 {
     Run,           // opens the stopwatch if needed and runs, or carries on after a pause
@@ -15,6 +16,10 @@ enum class TRunCommand : quint8
     Adjust,        // moves this run's total, as the + and - keys do
     Status,        // the state and the time shown
     QuitStopwatch, // closes the stopwatch, as its Quit button does
+    RunOrPause,    // pauses a running run, runs otherwise, as the space bar does
+    SwitchBeeps,   // switches the beeps of the open stopwatch, as its beep button does
+    Remote,        // turns the phones' remote on (opening the stopwatch if needed): its address
+    RemoteOff,     // turns the phones' remote off
 };
 
 struct TRunRequest
@@ -50,7 +55,8 @@ bool ValidAdjustment(qint64 seconds);
 bool ValidRunTotal(qint64 seconds);
 
 // The request as the one line the socket carries ("run", "run 600", "pause", "add -60",
-// "status", "quit-stopwatch"), with its line feed.
+// "status", "quit-stopwatch", "run-or-pause", "beeps", "remote", "remote-off"), with its line
+// feed.
 QByteArray RequestLine(const TRunRequest& request);
 // The request a line stands for, its line feed taken off; nothing for a line that is not
 // exactly one of RequestLine's, with its number within the command's bounds.

@@ -22,6 +22,7 @@ struct TRunStatus
     quint32 Shown = 0;
     quint32 Total = 0;
     quint32 Elapsed = 0;
+    bool Warning = false; // in the warning time before the end (running or paused)
 
     bool operator==(const TRunStatus&) const = default;
 };

@@ -74,10 +74,12 @@ void TestConfig::firstStartWritesTheDefaults()
                                u"EndMode=0"_s,
                                u"EndFlash=1"_s,
                                u"TypeWarningSound=0"_s,
-                               u"WarningBeepPath="_s};
+                               u"WarningBeepPath="_s,
+                               u"RemoteAddress="_s,
+                               u"RemotePort=8765"_s};
     for (const QString& line : expected)
         QVERIFY2(text.split(u'\n').contains(line), qPrintable(line + u" in\n"_s + text));
-    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 15);
+    QCOMPARE(QSettings(home.KeyFile(), QSettings::IniFormat).allKeys().size(), 17);
 }
 
 void TestConfig::storedScreenSizeWins()
@@ -162,6 +164,10 @@ void TestConfig::valuesOutOfRange_data()
     QTest::newRow("warning 0, none") << u"WarningTime"_s << u"0"_s << 0 << QString();
     QTest::newRow("negative warning, none") << u"WarningTime"_s << u"-60"_s << 0 << QString();
     QTest::newRow("lowest warning, none") << u"WarningTime"_s << u"-2147483648"_s << 0 << QString();
+    QTest::newRow("remote port stays") << u"RemotePort"_s << u"9000"_s << 9000 << QString();
+    QTest::newRow("remote port 0, any free one") << u"RemotePort"_s << u"0"_s << 0 << QString();
+    QTest::newRow("remote port beyond") << u"RemotePort"_s << u"65536"_s << 8765 << QString();
+    QTest::newRow("negative remote port") << u"RemotePort"_s << u"-1"_s << 8765 << QString();
 }
 
 void TestConfig::valuesOutOfRange()
@@ -187,7 +193,8 @@ void TestConfig::valuesOutOfRange()
                                             {u"TypeBeepSound"_s, Config->TypeBeepSound},
                                             {u"TypeWarningSound"_s, Config->TypeWarningSound},
                                             {u"EndMode"_s, Config->EndMode},
-                                            {u"WarningTime"_s, Config->WarningTime}};
+                                            {u"WarningTime"_s, Config->WarningTime},
+                                            {u"RemotePort"_s, Config->RemotePort}};
         QVERIFY2(values.contains(name), qPrintable(name));
         QCOMPARE(values.value(name), loaded);
     }
@@ -241,7 +248,8 @@ void TestConfig::earlierFileTakesTheNewDefaults()
     QCOMPARE(Config->DisplayScreen, u"HDMI-1"_s);
     const QString text = home.ReadKeyFile();
     QVERIFY2(text.endsWith(u"DisplayScreen=HDMI-1\nWarningTime=0\nEndMode=0\nEndFlash=1\n"
-                           u"TypeWarningSound=0\nWarningBeepPath=\n"_s),
+                           u"TypeWarningSound=0\nWarningBeepPath=\nRemoteAddress=\n"
+                           u"RemotePort=8765\n"_s),
              qPrintable(text));
 }
 

@@ -66,6 +66,8 @@ void TestCommandLine::commands_data()
     row("add the most", {u"--add"_s, u"-89999"_s}, A::Send, C::Adjust, -int(MaxRunTotal));
     row("status", {u"--status"_s}, A::Send, C::Status);
     row("quit-stopwatch", {u"--quit-stopwatch"_s}, A::Send, C::QuitStopwatch);
+    row("remote", {u"--remote"_s}, A::Send, C::Remote);
+    row("remote-off", {u"--remote-off"_s}, A::Send, C::RemoteOff);
 }
 
 void TestCommandLine::commands()
@@ -94,6 +96,8 @@ void TestCommandLine::invalid_data()
     QTest::newRow("two commands") << QStringList{u"--run"_s, u"--pause"_s}
                                   << u"une seule commande"_s;
     QTest::newRow("twice") << QStringList{u"--add"_s, u"1"_s, u"--add"_s, u"2"_s} << u"deux fois"_s;
+    QTest::newRow("remote on and off")
+        << QStringList{u"--remote"_s, u"--remote-off"_s} << u"une seule commande"_s;
     QTest::newRow("add without value") << QStringList{u"--add"_s} << u"--add attend"_s;
     QTest::newRow("add a word") << QStringList{u"--add"_s, u"cinq"_s} << u"«\u00a0cinq\u00a0»"_s;
     QTest::newRow("add a fraction") << QStringList{u"--add"_s, u"1.5"_s} << u"invalide"_s;
@@ -164,6 +168,10 @@ void TestCommandLine::requestLines_data()
     QTest::newRow("add -60") << TRunCommand::Adjust << -60 << QByteArray("add -60\n");
     QTest::newRow("status") << TRunCommand::Status << 0 << QByteArray("status\n");
     QTest::newRow("quit") << TRunCommand::QuitStopwatch << 0 << QByteArray("quit-stopwatch\n");
+    QTest::newRow("run or pause") << TRunCommand::RunOrPause << 0 << QByteArray("run-or-pause\n");
+    QTest::newRow("beeps") << TRunCommand::SwitchBeeps << 0 << QByteArray("beeps\n");
+    QTest::newRow("remote") << TRunCommand::Remote << 0 << QByteArray("remote\n");
+    QTest::newRow("remote off") << TRunCommand::RemoteOff << 0 << QByteArray("remote-off\n");
 }
 
 // What the command line sends is what the running Vardule reads.
@@ -193,6 +201,7 @@ void TestCommandLine::receivedLines_data()
     QTest::newRow("run negative") << QByteArray("run -5");
     QTest::newRow("run 25 h") << QByteArray("run 90000");
     QTest::newRow("pause with a number") << QByteArray("pause 5");
+    QTest::newRow("remote with a number") << QByteArray("remote 8765");
     QTest::newRow("status with a space") << QByteArray("status ");
     QTest::newRow("a NUL") << QByteArray("status\0x", 8);
     QTest::newRow("run with a carriage return") << QByteArray("run\r");

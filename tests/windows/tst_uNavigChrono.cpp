@@ -569,8 +569,10 @@ void TestNavigChrono::menuOffersTheMoves()
                             beep->mapToGlobal(beep->rect().center()));
     QApplication::sendEvent(beep, &click);
 
+    // The moves, then apart the phones' remote.
     QCOMPARE(entries, (QStringList{u"Ajouter 1 minute +"_s, u"Ajouter 5 minutes Shift++"_s,
-                                   u"Retirer 1 minute -"_s, u"Retirer 5 minutes Shift+-"_s}));
+                                   u"Retirer 1 minute -"_s, u"Retirer 5 minutes Shift+-"_s, u" "_s,
+                                   u"Télécommande… "_s}));
     QTRY_COMPARE(Shown(*bar.Display()), u"00:05:00"_s);
 }
 

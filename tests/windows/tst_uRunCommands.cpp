@@ -2,6 +2,7 @@
 // real engine at a fast pacing: a Run from the closed window answered once the run goes, with
 // this run's total; the states a script reads; a finished run and its box; the overtime; the
 // refusals and their reasons; and what stays untouched (the stored total, a box that waits).
+#include "CommandsFixture.h"
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uChronoMessages.h"
@@ -16,39 +17,6 @@
 #include <QTest>
 
 namespace {
-
-// A pass of 10 ms instead of a second.
-constexpr int FastPassMs = 10;
-const TPacing Fast = TPacing::Scaled(1000 / FastPassMs);
-
-// The main window on settings of the test's own, with the commands on it.
-struct TCommandsFixture
-{
-    explicit TCommandsFixture(const QString& settings) : Settings(settings)
-    {
-        Main.SetRunPacing(Fast);
-        Main.show();
-    }
-
-    // Gives the command; its reply is in Reply once it comes.
-    void Send(const TRunRequest& request)
-    {
-        Reply.reset();
-        Commands.Execute(request, [this](const TRunReply& reply) { Reply = reply; });
-    }
-    // The reply of a command answered at once.
-    TRunReply Now(const TRunRequest& request)
-    {
-        Send(request);
-        return Reply.value_or(TRunReply{TCommandStatus::BadInput, u"(no reply)"_s});
-    }
-    QString StatusLineNow() { return StatusLine(Commands.Status()); }
-
-    TConfigFixture Settings;
-    TMain Main;
-    TRunCommands Commands{&Main};
-    std::optional<TRunReply> Reply;
-};
 
 const TRunReply Done{};
 
@@ -98,6 +66,10 @@ void TestRunCommands::whileClosed_data()
         << down << int(TRunCommand::Adjust) << 90000 << 2 << u"hors limites"_s;
     QTest::newRow("run past the bounds")
         << down << int(TRunCommand::Run) << -5 << 2 << u"hors limites"_s;
+    QTest::newRow("beeps: no stopwatch to switch them on")
+        << down << int(TRunCommand::SwitchBeeps) << 0 << 1 << u"n'est pas ouvert"_s;
+    QTest::newRow("remote off: nothing")
+        << down << int(TRunCommand::RemoteOff) << 0 << 0 << QString();
 }
 
 void TestRunCommands::whileClosed()
