@@ -106,7 +106,8 @@ void TestVarduleE2E::firstStartCloseAndStartAgain()
     // Every setting and the main window's place, by name.
     const QStringList expected =
         u"BeepActive DisplayScreen EndFlash EndMode FinalBeepPath InterBeepTime "
-        u"IntermediateBeepPath MainWindow TotalTime TypeBeepSound TypeFinalSound TypeInc "
+        u"IntermediateBeepPath MainWindow RemoteAddress RemotePort TotalTime TypeBeepSound "
+        u"TypeFinalSound TypeInc "
         u"TypeWarningSound UserScreenSize WarningBeepPath WarningTime"_s.split(u' ');
     QStringList keys = stored.allKeys();
     keys.sort();
