@@ -1,7 +1,8 @@
 #include "uHttpRequest.h"
 
 #include <QByteArrayList>
-#include <QUrl>
+#include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 

@@ -34,14 +34,6 @@ const QString Interface = u"example.norvane.Vardule.Stopwatch"_s;
 // How many commands the flood sends on each channel.
 constexpr int Flood = 1000;
 
-// One run of the Vardule program as a client: its exit status and what it wrote.
-struct TCall
-{
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
-
 // A status line's state and time, in seconds; {"", -1} when it is no status line.
 QPair<QString, int> StatusOf(const QString& line)
 {
@@ -163,16 +155,7 @@ TCall TestVarduleCliE2E::Vardule(const QStringList& arguments, QProcessEnvironme
 {
     if (FVardule)
         environment.insert(u"XDG_CONFIG_HOME"_s, FVardule->ConfigHome());
-    QProcess client;
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(VARDULE_BINARY), arguments);
-    if (!client.waitForFinished(30000) || client.exitStatus() != QProcess::NormalExit) {
-        client.kill();
-        client.waitForFinished();
-        return {};
-    }
-    return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput()),
-            QString::fromUtf8(client.readAllStandardError())};
+    return CallVardule(arguments, environment);
 }
 
 QString TestVarduleCliE2E::StartVardule()

@@ -29,13 +29,6 @@ constexpr int PhoneHeight = 844;
 // How far behind the strip the page may be: the class sees both.
 constexpr qint64 MaxPageDelayMs = 300;
 
-struct TCall
-{
-    int Status = -1;
-    QString Out;
-    QString Err;
-};
-
 QString ShownTextOf(int seconds)
 {
     return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
@@ -105,16 +98,7 @@ TCall TestVarduleRemoteE2E::Vardule(const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_CONFIG_HOME"_s, FVardule->ConfigHome());
-    QProcess client;
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral(VARDULE_BINARY), arguments);
-    if (!client.waitForFinished(30000) || client.exitStatus() != QProcess::NormalExit) {
-        client.kill();
-        client.waitForFinished();
-        return {};
-    }
-    return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput()),
-            QString::fromUtf8(client.readAllStandardError())};
+    return CallVardule(arguments, environment);
 }
 
 void TestVarduleRemoteE2E::aPhoneRunsALesson()

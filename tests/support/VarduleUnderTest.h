@@ -28,6 +28,29 @@ inline const QString MainTitle = u"Vardule 4.2"_s;
 inline const QString BarTitle = u"Vardule 4.2 - Dialogue de visualisation"_s;
 inline const QString DisplayTitle = u"WatchChrono"_s;
 
+// One run of the Vardule program as a client: its exit status and what it wrote.
+struct TCall
+{
+    int Status = -1;
+    QString Out;
+    QString Err;
+};
+
+// Runs the Vardule program with `arguments` as a client, in `environment`; waits for its end.
+inline TCall CallVardule(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess client;
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral(VARDULE_BINARY), arguments);
+    if (!client.waitForFinished(30000) || client.exitStatus() != QProcess::NormalExit) {
+        client.kill();
+        client.waitForFinished();
+        return {};
+    }
+    return {client.exitCode(), QString::fromUtf8(client.readAllStandardOutput()),
+            QString::fromUtf8(client.readAllStandardError())};
+}
+
 class TVarduleUnderTest
 {
 public:
