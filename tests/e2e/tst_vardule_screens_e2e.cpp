@@ -108,6 +108,9 @@ void TestVarduleScreensE2E::initTestCase()
     // The server is the test's: every tool and Vardule itself talk to it.
     qputenv("DISPLAY", GXorg->Display().toLocal8Bit());
     FWindowManager = std::make_unique<QProcess>();
+    // Its messages go to the test's log, where a failure can be read with them, rather than to a
+    // pipe that nothing reads while the test waits for a window.
+    FWindowManager->setProcessChannelMode(QProcess::ForwardedChannels);
     FWindowManager->start(u"openbox"_s, {u"--sm-disable"_s});
     QVERIFY(FWindowManager->waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(!Property({}, u"_NET_SUPPORTING_WM_CHECK"_s).isEmpty(), 10000);
@@ -159,7 +162,8 @@ void TestVarduleScreensE2E::fullWidthOnTheProjectorAcrossAnUnplug()
     Start("TotalTime=600\nTypeInc=0\nUserScreenSize=5\nDisplayScreen=DUMMY1\n");
     const QString main = WaitForWindow(u"Vardule 4.2"_s);
     QVERIFY2(!main.isEmpty(),
-             QByteArray(WithOutcome("the main window did not show", *FVardule) + NamedWindows())
+             QByteArray(WithOutcome("the main window did not show", *FVardule) + "; " +
+                        WithOutcome("openbox", *FWindowManager) + NamedWindows())
                  .constData());
     QVERIFY(Laptop.contains(Frame(main)));
     // The teacher has put the main window on the projector too.
