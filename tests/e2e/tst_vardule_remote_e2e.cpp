@@ -212,10 +212,22 @@ void TestVarduleRemoteE2E::aPhoneRunsALesson()
     QUrl live = page;
     live.setScheme(u"ws"_s);
     live.setPath(u"/live"_s);
+    bool opened = false;
     bool closed = false;
+    connect(&garbage, &QWebSocket::connected, this, [&opened] { opened = true; });
     connect(&garbage, &QWebSocket::disconnected, this, [&closed] { closed = true; });
-    garbage.open(live);
-    QTRY_COMPARE(garbage.state(), QAbstractSocket::ConnectedState);
+    // The thousand requests have spent this address's pace, and its last connections may not be
+    // closed yet: as any client told "Retry-After: 1", the live channel is asked again a second
+    // later, a few times at most.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        closed = false;
+        garbage.open(live);
+        if (QTest::qWaitFor([&] { return opened || closed; }, 5000) && opened)
+            break;
+        QTest::qWait(1000);
+    }
+    QVERIFY2(opened, "the live channel was refused for ten seconds after the flood");
+    QCOMPARE(garbage.state(), QAbstractSocket::ConnectedState);
     garbage.sendBinaryMessage(QByteArray(100, '\xff'));
     QTRY_VERIFY(closed);
     QVERIFY(runExact());
