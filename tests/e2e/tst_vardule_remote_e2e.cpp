@@ -31,6 +31,8 @@ constexpr int PhoneWidth = 390;
 constexpr int PhoneHeight = 844;
 // How far behind the strip the page may be: the class sees both.
 constexpr qint64 MaxPageDelayMs = 300;
+// Long enough for the pace of one address (ten requests a second) to let a few in again.
+constexpr int PaceRefillMs = 500;
 
 QString ShownTextOf(int seconds)
 {
@@ -298,6 +300,9 @@ void TestVarduleRemoteE2E::aPhoneRunsALesson()
     QVERIFY2(statuses.value(200) + statuses.value(429) == 1000 && statuses.value(429) > 0,
              qPrintable(u"200: %1, 429: %2"_s.arg(statuses.value(200)).arg(statuses.value(429))));
     QVERIFY(runExact());
+    // The thousand used up this address's pace: its next request would be held too (429) until
+    // the pace lets one in again, a tenth of a second later; the garbage comes after that.
+    QTest::qWait(PaceRefillMs);
     QWebSocket garbage;
     QUrl live = page;
     live.setScheme(u"ws"_s);
@@ -305,7 +310,8 @@ void TestVarduleRemoteE2E::aPhoneRunsALesson()
     bool closed = false;
     connect(&garbage, &QWebSocket::disconnected, this, [&closed] { closed = true; });
     garbage.open(live);
-    QTRY_COMPARE(garbage.state(), QAbstractSocket::ConnectedState);
+    QTRY_VERIFY2(garbage.state() == QAbstractSocket::ConnectedState,
+                 qPrintable(garbage.errorString()));
     garbage.sendBinaryMessage(QByteArray(100, '\xff'));
     QTRY_VERIFY(closed);
     QVERIFY(runExact());
