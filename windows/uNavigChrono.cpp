@@ -168,6 +168,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ui->BtnBeep->setIcon(SharedIcon(u":/windows/beep.png"_s));
     ui->BtnQuit->setIcon(SharedIcon(u":/windows/quit.png"_s));
     ui->BtnEnd->setIcon(SharedIcon(u":/windows/end.png"_s, u":/windows/end_disabled.png"_s));
+    ui->BtnRemote->setIcon(SharedIcon(u":/windows/remote.png"_s));
     const TRunSettings run = CurrentRunSettings();
     FEndMode = run.EndMode;
     FRunTotal = run.Total;
@@ -209,6 +210,12 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     connect(ui->BtnBeep, &QToolButton::clicked, this, Guarded([this] { ChangeBeepConfig(); }));
     connect(ui->BtnQuit, &QToolButton::clicked, this, Guarded([this] { WantCloseNavig(); }));
     connect(ui->BtnEnd, &QToolButton::clicked, this, Guarded([this] { EndOvertime(); }));
+    // A click opens the remote's window, as the menu entry does; whether the button is pressed
+    // in is the remote's state, never the click's.
+    connect(ui->BtnRemote, &QToolButton::clicked, this, [this] {
+        ui->BtnRemote->setChecked(FRemoteOn);
+        emit RemoteWanted();
+    });
     SetUpKeys();
     SetUpAdjustments();
 }
@@ -301,6 +308,13 @@ bool TNavigChrono::SwitchBeeps()
 {
     ui->BtnBeep->click();
     return Config->BeepActive;
+}
+
+void TNavigChrono::ShowRemoteOn(bool on)
+{
+    FRemoteOn = on;
+    ui->BtnRemote->setChecked(on);
+    ui->BtnRemote->setToolTip(on ? RemoteOnHint : RemoteOffHint);
 }
 
 void TNavigChrono::WantCloseNavig()

@@ -30,7 +30,12 @@ inline const QString BeepOffText = QStringLiteral("Beep non activé");
 inline const QString OvertimeText = QStringLiteral("DÉPASSEMENT");
 inline const QString OvertimeFullText = QStringLiteral("Dépassement maximal atteint");
 // The bar's width with its button that ends an overtime; without it, the bar keeps its own.
-inline constexpr int BarWidthWithEnd = 386;
+inline constexpr int BarWidthWithEnd = 426;
+// The remote button's hint, while the remote is off and while it is on.
+inline const QString RemoteOffHint =
+    QStringLiteral("Télécommande : piloter le chronomètre depuis un téléphone");
+inline const QString RemoteOnHint =
+    QStringLiteral("Télécommande active : un téléphone peut piloter le chronomètre");
 
 // The run as the settings have it now.
 TRunSettings CurrentRunSettings();
@@ -92,13 +97,16 @@ public Q_SLOTS:
     void EndOvertime();
     // Switches the beeps as a click on the bar's beep button does; whether they are on now.
     bool SwitchBeeps();
+    // The remote button shows whether the phones' remote is on: pressed in while a phone may
+    // drive the run.
+    void ShowRemoteOn(bool on);
 
 Q_SIGNALS:
     void AdjustmentRefused();
     // The run started, paused, reached another phase, was made ready, had its total moved or
     // its beeps switched.
     void StatusChanged();
-    // The teacher asked for the phones' remote (the bar's menu).
+    // The teacher asked for the phones' remote (the bar's button or its menu).
     void RemoteWanted();
 
 protected:
@@ -144,5 +152,6 @@ private:
     std::unique_ptr<TWarningSound> FWarning; // made at the first refused move
     quint32 FRunTotal = 0;                   // this run's total, moves included
     bool FStarted = false;                   // Run pressed since the run was made ready
+    bool FRemoteOn = false;                  // as the remote button shows it
     QPointer<QMessageBox> FEndBox;           // while the end-of-run box is open
 };

@@ -184,6 +184,9 @@ void TRunCommands::Watch()
     });
     connect(bar->Display(), &TWatchChrono::ShownChanged, this, &TRunCommands::ShownChanged);
     connect(bar, &TNavigChrono::RemoteWanted, FRemote, [this, bar] { FRemote->ShowWindow(bar); });
+    connect(FRemote, &TRemoteControl::Changed, bar,
+            [this, bar] { bar->ShowRemoteOn(FRemote->IsOn()); });
+    bar->ShowRemoteOn(FRemote->IsOn());
     ScheduleCheck();
     // Once the bar is up, in its own showing's loop: the runs asked for start there.
     if (!FPending.empty())

@@ -246,6 +246,40 @@ void FinishFlag(QPainter& p)
     p.drawRect(QRectF(7.5, 4, Columns * Square, Rows * Square + 0.8));
 }
 
+// A phone held upright, its screen showing a green run arrow, with the waves of its link to the
+// computer at its top right: the run bar's phones' remote.
+void Phone(QPainter& p)
+{
+    QLinearGradient body(5, 0, 19, 0);
+    body.setColorAt(0, QColor(78, 80, 92));
+    body.setColorAt(1, QColor(28, 28, 34));
+    p.setPen(Line(Outline, 1.2));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(5, 4, 14, 26), 2.5, 2.5);
+    QLinearGradient glass(0, 7, 0, 25);
+    glass.setColorAt(0, QColor(200, 228, 255));
+    glass.setColorAt(1, QColor(120, 170, 235));
+    p.setPen(Line(BlueDark, 0.8));
+    p.setBrush(glass);
+    p.drawRect(QRectF(7, 7, 10, 17));
+    QPolygonF arrow;
+    arrow << QPointF(9.5, 11) << QPointF(15, 15.5) << QPointF(9.5, 20);
+    p.setPen(Line(DarkGreen, 0.8));
+    p.setBrush(QColor(40, 180, 60));
+    p.drawPolygon(arrow);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(150, 152, 164));
+    p.drawEllipse(QPointF(12, 27), 1.3, 1.3);
+    // Two waves, the nearer one shorter, centred on the phone's top right corner.
+    p.setBrush(Qt::NoBrush);
+    const QPointF corner(19.5, 8.5);
+    for (const qreal radius : {5.0, 9.5}) {
+        p.setPen(QPen(Blue, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(corner.x() - radius, corner.y() - radius, 2 * radius, 2 * radius), 5 * 16,
+                  80 * 16);
+    }
+}
+
 void GreenTick(QPainter& p)
 {
     QPainterPath tick;
@@ -349,6 +383,7 @@ int main(int argc, char** argv)
     const QImage finish = Draw(32, FinishFlag);
     done = Save(folder, QStringLiteral("end.png"), finish) && done;
     done = Save(folder, QStringLiteral("end_disabled.png"), Greyed(finish)) && done;
+    done = Save(folder, QStringLiteral("remote.png"), Draw(32, Phone)) && done;
     done = Save(folder, QStringLiteral("ok.png"), ok) && done;
     done = Save(folder, QStringLiteral("ok_disabled.png"), Greyed(ok)) && done;
     // The program's icon is its stopwatch.

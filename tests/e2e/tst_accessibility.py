@@ -351,6 +351,7 @@ class TestAccessibility(unittest.TestCase):
             self.check_named(bar, [
                 ("push button", "Lancer le chronométrage"), ("push button", "Pause"),
                 ("check box", "Activer les Beeps"), ("push button", "Quitter"),
+                ("check box", "Télécommande"),
             ])
             display = program.window("Chronomètre")
             # The display is its time and its gauge, nothing else.

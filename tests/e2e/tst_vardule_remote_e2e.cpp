@@ -1,7 +1,8 @@
 // The teacher's phone as the remote, for real: Vardule on the test X server under openbox,
 // `Vardule --remote` giving the page's address, Debian's headless Chromium at a phone's size
 // opening it on 127.0.0.1, its Run and +1 min pressed and the strip, read off the screen,
-// following; the page's time against the strip's, second by second; then what a pupil on the
+// following; the page's time against the strip's, second by second; the page laid out whole
+// held upright and sideways, nothing to scroll and nothing overlapping; then what a pupil on the
 // network might try (a wrong token, a huge body, a thousand requests, a garbage WebSocket frame)
 // leaving the run exact and Vardule up; the remote gone with the stopwatch.
 #include "DesktopTool.h"
@@ -13,6 +14,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTcpSocket>
@@ -23,7 +26,7 @@
 
 namespace {
 
-// A phone held upright, in CSS pixels.
+// A phone held upright, in CSS pixels; sideways, the other way round.
 constexpr int PhoneWidth = 390;
 constexpr int PhoneHeight = 844;
 // How far behind the strip the page may be: the class sees both.
@@ -59,6 +62,82 @@ int RawStatus(quint16 port, const QByteArray& request, int waitMs = 10000)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
+// The page's parts a teacher reads and presses, and how the page lays them out: the viewport,
+// what the document would scroll to, and for each part its box and its text's own box (a text
+// wider than its box overflows it without widening the box).
+const QString LayoutScript = uR"js(
+var parts=["#shown","#phase","#gauge","#run","button[value=minus]","button[value=plus]","#beeps"];
+var box=function(r){return {l:r.left,t:r.top,r:r.right,b:r.bottom}};
+var out={w:innerWidth,h:innerHeight,sw:document.documentElement.scrollWidth,
+sh:document.documentElement.scrollHeight,parts:{}};
+parts.forEach(function(s){var e=document.querySelector(s);if(!e)return;
+var range=document.createRange();range.selectNodeContents(e);
+out.parts[s]={box:box(e.getBoundingClientRect()),text:box(range.getBoundingClientRect())};});
+return out;)js"_s;
+
+struct TBox
+{
+    double Left, Top, Right, Bottom;
+    bool Empty() const { return Right <= Left || Bottom <= Top; }
+    bool Within(const TBox& other) const
+    {
+        // Half a pixel for the rounding of fractional layouts.
+        return Left >= other.Left - 0.5 && Top >= other.Top - 0.5 && Right <= other.Right + 0.5 &&
+               Bottom <= other.Bottom + 0.5;
+    }
+    bool Overlaps(const TBox& other) const
+    {
+        return Left < other.Right - 0.5 && other.Left < Right - 0.5 && Top < other.Bottom - 0.5 &&
+               other.Top < Bottom - 0.5;
+    }
+};
+
+TBox BoxOf(const QJsonValue& value)
+{
+    const QJsonObject box = value.toObject();
+    return {box.value(u"l"_s).toDouble(), box.value(u"t"_s).toDouble(),
+            box.value(u"r"_s).toDouble(), box.value(u"b"_s).toDouble()};
+}
+
+// What is wrong with the page's layout as a person holding the phone would see it: a part
+// missing, out of the screen, its text wider than it, two parts over each other, or a page to
+// scroll; empty when nothing is.
+QString LayoutFault(TWebDriver& browser)
+{
+    const QJsonObject layout = browser.Execute(LayoutScript).toObject();
+    const QJsonObject parts = layout.value(u"parts"_s).toObject();
+    const double width = layout.value(u"w"_s).toDouble();
+    const double height = layout.value(u"h"_s).toDouble();
+    if (width <= 0 || parts.size() != 7)
+        return u"the page's parts were not found: "_s +
+               QString::fromUtf8(QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    QStringList faults;
+    if (layout.value(u"sw"_s).toDouble() > width || layout.value(u"sh"_s).toDouble() > height)
+        faults << u"the page scrolls: %1 x %2 in %3 x %4"_s.arg(layout.value(u"sw"_s).toDouble())
+                      .arg(layout.value(u"sh"_s).toDouble())
+                      .arg(width)
+                      .arg(height);
+    const TBox screen{0, 0, width, height};
+    const QStringList names = parts.keys();
+    for (const QString& name : names) {
+        const TBox box = BoxOf(parts.value(name).toObject().value(u"box"_s));
+        const TBox text = BoxOf(parts.value(name).toObject().value(u"text"_s));
+        if (box.Empty() || !box.Within(screen))
+            faults << name + u" is not whole on the screen"_s;
+        // Across only: a text's box is as tall as its font's ascent and descent, taller than the
+        // digits themselves on a line of their height.
+        if (!text.Empty() && (text.Left < box.Left - 0.5 || text.Right > box.Right + 0.5))
+            faults << name + u"'s text is wider than it"_s;
+        for (const QString& other : names) {
+            if (other > name && box.Overlaps(BoxOf(parts.value(other).toObject().value(u"box"_s))))
+                faults << name + u" and "_s + other + u" overlap"_s;
+        }
+    }
+    if (!faults.isEmpty())
+        faults << QString::fromUtf8(QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    return faults.join(u"; "_s);
+}
+
 } // namespace
 
 class TestVarduleRemoteE2E : public QObject
@@ -84,6 +163,7 @@ private:
 
     std::unique_ptr<TVarduleUnderTest> FVardule;
     TWebDriver FBrowser;
+    TWebDriver FSideways; // the same phone held sideways
     QRect FDisplay;
 };
 
@@ -92,6 +172,8 @@ void TestVarduleRemoteE2E::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs the test X server (ctest starts it)");
     const QString failed = FBrowser.Start(PhoneWidth, PhoneHeight);
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    const QString sideways = FSideways.Start(PhoneHeight, PhoneWidth);
+    QVERIFY2(sideways.isEmpty(), qPrintable(sideways));
 }
 
 TCall TestVarduleRemoteE2E::Vardule(const QStringList& arguments)
@@ -183,8 +265,16 @@ void TestVarduleRemoteE2E::aPhoneRunsALesson()
     QVERIFY2(delays.first() >= -MaxPageDelayMs && delays.last() <= MaxPageDelayMs,
              qPrintable(figures));
 
-    // A picture of the page at a phone's size, for a person to look at; not checked here.
+    // Held upright and sideways, the whole page is on the screen, each part apart: nothing to
+    // scroll to, nothing over anything else. A picture of each, for a person to look at.
+    const QString upright = LayoutFault(FBrowser);
+    QVERIFY2(upright.isEmpty(), qPrintable(u"upright: "_s + upright));
     FBrowser.Screenshot().save(QStringLiteral(VARDULE_SHOTS) + u"/remote-phone.png"_s);
+    QVERIFY(FSideways.Open(page));
+    QTRY_COMPARE(FSideways.Text(u"#run"_s), u"Pause"_s);
+    const QString sideways = LayoutFault(FSideways);
+    QVERIFY2(sideways.isEmpty(), qPrintable(u"sideways: "_s + sideways));
+    FSideways.Screenshot().save(QStringLiteral(VARDULE_SHOTS) + u"/remote-phone-sideways.png"_s);
 
     // What a pupil on the network might try: each is refused, the run goes on exact.
     const auto runExact = [&] {
@@ -226,7 +316,9 @@ void TestVarduleRemoteE2E::aPhoneRunsALesson()
             break;
         QTest::qWait(1000);
     }
-    QVERIFY2(opened, "the live channel was refused for ten seconds after the flood");
+    QVERIFY2(opened,
+             qPrintable(u"the live channel was refused for ten seconds after the flood: "_s +
+                        garbage.errorString()));
     QCOMPARE(garbage.state(), QAbstractSocket::ConnectedState);
     garbage.sendBinaryMessage(QByteArray(100, '\xff'));
     QTRY_VERIFY(closed);

@@ -1,13 +1,16 @@
 // The run control bar with the real engine at a fast pacing, the real display and the real
 // sound cues: its texts and place, the beep button, Run, Pause, Run, the end of a run and a new
 // one, Quit during a run, a total of 0, the run steered from the keyboard, and the run's total
-// moved from the keys and the bar's menu.
+// moved from the keys and the bar's menu; the remote button with the phones' remote.
 #include "UMain.h"
 #include "WindowsFixture.h"
 #include "uBoxNumber.h"
 #include "uChronoMessages.h"
 #include "uGaugeEx.h"
 #include "uNavigChrono.h"
+#include "uRemoteControl.h"
+#include "uRemoteWindow.h"
+#include "uRunCommands.h"
 #include "uVarduleApp.h"
 #include "uWatchChrono.h"
 
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -163,6 +167,7 @@ private Q_SLOTS:
     void menuOffersTheMoves();
     void overtimeCountsPastTheEnd();
     void overtimeFullStopsTheCount();
+    void remoteButtonFollowsTheRemote();
 };
 
 void TestNavigChrono::openingShowsTheSettings()
@@ -177,7 +182,7 @@ void TestNavigChrono::openingShowsTheSettings()
     QCOMPARE(Control<QLabel>(bar, u"BeepTime"_s)->text(), u"Beep non activé"_s);
     QVERIFY(!Control<QToolButton>(bar, u"BtnBeep"_s)->isChecked());
     QCOMPARE(RunPause(bar), Ready);
-    QCOMPARE(bar.size(), QSize(346, 38));
+    QCOMPARE(bar.size(), QSize(386, 38));
     // The hints name the keys.
     QCOMPARE(Control<QToolButton>(bar, u"BtnRun"_s)->toolTip(),
              u"Lancer le chrnométrage (Espace)\n"
@@ -655,6 +660,104 @@ void TestNavigChrono::overtimeFullStopsTheCount()
     Press(bar, u"BtnEnd"_s);
     QCOMPARE(RunPause(bar), Ready);
     QCOMPARE(box.Seen(), 0);
+}
+
+namespace {
+
+// The button's pixels as the bar draws them.
+QImage ButtonPicture(QToolButton& button)
+{
+    return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels two pictures of one size differ in.
+int Differing(const QImage& one, const QImage& other)
+{
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x)
+            differing += one.pixel(x, y) != other.pixel(x, y) ? 1 : 0;
+    return differing;
+}
+
+} // namespace
+
+// The remote button at the plain bar's right end, a drawn phone: turned on from the command line,
+// the remote presses it in; the remote's window turns it off and the button comes out as it was;
+// a click opens that window with the remote on, and leaves the bar's keys to the bar.
+void TestNavigChrono::remoteButtonFollowsTheRemote()
+{
+    TConfigFixture config(u"TotalTime=3600\nRemoteAddress=127.0.0.1\nRemotePort=0\n"_s);
+    TMain main;
+    main.SetRunPacing(Fast);
+    main.show();
+    TRunCommands commands(&main);
+    bool ran = false;
+    TModalWatch<TNavigChrono> watch([&](TNavigChrono* bar) {
+        ran = true;
+        const auto quit = qScopeGuard([&] { Press(*bar, u"BtnQuit"_s); });
+        auto* button = Control<QToolButton>(*bar, u"BtnRemote"_s);
+        QCOMPARE(button->geometry(), QRect(348, 0, 38, 38));
+        QCOMPARE(button->accessibleName(), u"Télécommande"_s);
+        QVERIFY(!button->isChecked());
+        QCOMPARE(button->toolTip(), RemoteOffHint);
+        // The phone: its dark body under the screen, the light blue screen with the green run
+        // arrow, and the blue waves at its top right (the picture is centred in the button).
+        const QImage off = ButtonPicture(*button);
+        const QColor body = off.pixelColor(3 + 8, 3 + 26);
+        const QColor screen = off.pixelColor(3 + 8, 3 + 9);
+        const QColor arrow = off.pixelColor(3 + 11, 3 + 15);
+        const QColor wave = off.pixelColor(3 + 26, 3 + 1);
+        QVERIFY2(qGray(body.rgb()) < 90, qPrintable(body.name()));
+        QVERIFY2(screen.blue() > 200 && screen.blue() > screen.red() + 30,
+                 qPrintable(screen.name()));
+        QVERIFY2(arrow.green() > arrow.red() + 80 && arrow.green() > arrow.blue() + 80,
+                 qPrintable(arrow.name()));
+        QVERIFY2(wave.blue() > wave.red() + 80, qPrintable(wave.name()));
+
+        // On from the command line: pressed in, and the hint says a phone may drive the run.
+        std::optional<TRunReply> reply;
+        commands.Execute({TRunCommand::Remote, 0}, [&](const TRunReply& done) { reply = done; });
+        QTRY_VERIFY(reply.has_value());
+        QCOMPARE(reply->Status, TCommandStatus::Done);
+        QVERIFY(button->isChecked());
+        QCOMPARE(button->toolTip(), RemoteOnHint);
+        QVERIFY(Differing(ButtonPicture(*button), off) > 100);
+
+        // A click while on shows the window and leaves the button pressed in.
+        Press(*bar, u"BtnRemote"_s);
+        auto* window = bar->findChild<TRemoteWindow*>();
+        QVERIFY(window != nullptr);
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(button->isChecked());
+        // The window's stop turns the remote off: the button as it was before.
+        QTest::mouseClick(Control<QPushButton>(*window, u"BtnStopRemote"_s), Qt::LeftButton);
+        QVERIFY(!commands.Remote().IsOn());
+        QVERIFY(!button->isChecked());
+        QCOMPARE(button->toolTip(), RemoteOffHint);
+        QCOMPARE(Differing(ButtonPicture(*button), off), 0);
+
+        // A click while off turns the remote on and shows its window.
+        Press(*bar, u"BtnRemote"_s);
+        QVERIFY(commands.Remote().IsOn());
+        QVERIFY(button->isChecked());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(!window->findChild<QLabel*>(u"RemoteCode"_s)->pixmap().isNull());
+        window->close();
+        QVERIFY(commands.Remote().IsOn());
+        QVERIFY(button->isChecked());
+
+        // The clicks never gave the button the keyboard: back on the bar, Space runs.
+        bar->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bar));
+        QVERIFY(QApplication::focusWidget() != button);
+        QTest::keyClick(bar, Qt::Key_Space);
+        QCOMPARE(RunState(*bar), u"running"_s);
+    });
+    QTest::mouseClick(Control<QPushButton>(main, u"BtnShowChrono"_s), Qt::LeftButton);
+    QVERIFY(ran);
+    // The stopwatch closed: the remote with it.
+    QVERIFY(!commands.Remote().IsOn());
 }
 
 int main(int argc, char** argv)
