@@ -119,15 +119,13 @@ void TMainThread::Body()
     // The counting worker stays parked until Run.
     for (qint64 pass = 0;; ++pass) {
         {
-            // A paused engine stands still where it is: it reads its stop request only once it
-            // runs again (or is destroyed), also when the pause let it finish a pass. Once its
-            // end is posted there is nothing left to run.
+            // A paused engine stands still where it is until it runs again or is destroyed,
+            // also when the pause let it finish a pass. Once its end is posted there is nothing
+            // left to run.
             std::unique_lock lock(FLock);
             FChanged.wait(lock, [this] { return FQuit || FRunEnded || !FPaused; });
             if (FQuit || FRunEnded)
                 return;
-            if (FStopRequested)
-                break;
         }
         const auto start = FPacing.PassLength * pass;
         if (pass == 0) {

@@ -44,7 +44,6 @@ public:
 
     void Resume();  // starts the run, or continues it after a pause
     void Suspend(); // pauses the run
-    // Terminate ends the run after the pass being made; WaitFor waits for the pacing worker.
 
     // Switches the intermediate beeps on or off; from the next tick on.
     void SetBeepActive(bool value);

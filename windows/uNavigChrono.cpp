@@ -26,12 +26,9 @@
 #include <array>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
-// How long the bar waits for an engine's pacing worker to end before it goes on regardless.
-constexpr auto EngineEndWait = 500ms;
 // Pixels between the bar and the end-of-run box.
 constexpr int EndOfRunBoxGap = 8;
 // The bar's overtime text, the red of the display's digits darkened to read on a light panel.
@@ -487,16 +484,14 @@ void TNavigChrono::CloseNavigChrono()
 {
     if (!FEngine)
         return;
-    const TBusyCursor busy;
-    FEngine->Suspend();
-    FEngine->Terminate();
-    FEngine->WaitFor(EngineEndWait);
+    // The engine's destruction joins its threads at once, whatever the run's state; what it
+    // posted before is dropped on arrival, the bar having no engine any more.
+    FEngine.reset();
     if (parentWidget() != nullptr) {
         // The main window stays where it was, unless its screen has gone meanwhile.
         BringOnScreen(parentWidget());
         parentWidget()->show();
     }
-    FEngine.reset();
     // The display goes with the bar, which its owner frees once the showing has ended.
     FDisplay->hide();
 }
@@ -544,7 +539,6 @@ bool TNavigChrono::WndProc(const TChronoMessage& message)
 
 void TNavigChrono::EndOfRun()
 {
-    FEngine->Terminate();
     QMessageBox box(QMessageBox::Information, u"Information"_s,
                     u"Le chronométrage est terminé..."_s, QMessageBox::Ok, this);
     // The display stays above every window: the box, above them too, opens where the display
@@ -568,7 +562,6 @@ void TNavigChrono::EndOfRun()
     // The bar may have been closed while the box was open.
     if (!FEngine)
         return;
-    FEngine->WaitFor(EngineEndWait);
     MakeReady();
 }
 

@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-using namespace std::chrono_literals;
-
 using TParts = std::array<quint8, 3>;
 using TFlags = std::array<bool, 3>;
 Q_DECLARE_METATYPE(TParts)
@@ -116,9 +114,6 @@ void TestEngineWorkers::everyWakeOfTheNotifierPostsOneBatch()
     snapshot.Store({{false, false, true}, {0, 9, 58}, false, 2, true, true});
     notifier.Resume();
     notifier.WaitParked();
-    notifier.Terminate();
-    QVERIFY(notifier.WaitFor(5s));
-    notifier.Resume();
     QCoreApplication::sendPostedEvents();
 
     // The second batch of the same tick finds the tens already sent.
