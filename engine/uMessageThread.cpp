@@ -3,10 +3,10 @@
 #include "uChronoMessages.h"
 #include "uRunCount.h"
 
-void TChronoBatch::Add(QObject* receiver, int message, quintptr wParam, qintptr lParam)
+void TChronoBatch::Add(QObject* receiver, TChronoMessageId message, TChronoPayload payload)
 {
     if (Count < Capacity)
-        Posts[static_cast<std::size_t>(Count++)] = {receiver, message, wParam, lParam};
+        Posts[static_cast<std::size_t>(Count++)] = {receiver, message, payload};
 }
 
 std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total)
@@ -22,14 +22,14 @@ namespace {
 void AddPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* displayWindow)
 {
     if (phase != sent.Phase)
-        batch.Add(displayWindow, WM_CHRONO_PHASE, static_cast<quintptr>(phase));
+        batch.Add(displayWindow, WM_CHRONO_PHASE, TPhaseReached{phase});
 }
 
 void AddBarPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* barWindow)
 {
     if (phase == sent.Phase)
         return;
-    batch.Add(barWindow, WM_CHRONO_BARPHASE, static_cast<quintptr>(phase));
+    batch.Add(barWindow, WM_CHRONO_BARPHASE, TPhaseReached{phase});
     sent.Phase = phase;
 }
 } // namespace
@@ -38,17 +38,19 @@ TChronoBatch ComposeBatch(const TTickResult& tick, TSentState& sent, QObject* ba
                           QObject* displayWindow)
 {
     TChronoBatch batch;
-    batch.Add(displayWindow, WM_CHRONO_PROGRESS, tick.Elapsed);
+    batch.Add(displayWindow, WM_CHRONO_PROGRESS, TProgress{tick.Elapsed});
     AddPhase(batch, tick.Phase, sent, displayWindow);
     for (int c = 2; c >= 0; --c) {
         const auto part = static_cast<std::size_t>(c);
         if (!tick.PartChanged[part])
             continue;
         const quint8 value = tick.PartValues[part];
-        batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c + 1), value % 10);
+        batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                  TDigitShown{static_cast<quint8>(2 * c + 1), static_cast<quint8>(value % 10)});
         const auto tens = static_cast<quint8>(value / 10);
         if (tens != sent.Tens[part]) {
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c), tens);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(2 * c), tens});
             sent.Tens[part] = tens;
         }
     }
@@ -69,7 +71,7 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
                                 QObject* barWindow, QObject* displayWindow)
 {
     TChronoBatch batch;
-    batch.Add(displayWindow, WM_CHRONO_TOTAL, newTotal);
+    batch.Add(displayWindow, WM_CHRONO_TOTAL, TTotalMoved{newTotal});
     AddPhase(batch, tick.Phase, sent, displayWindow);
     const std::array<quint8, 6> before =
         DigitsOf(ShownSeconds(run.Direction, run.EndMode, oldTotal, elapsed));
@@ -80,9 +82,11 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
         const auto units = static_cast<std::size_t>(2 * c + 1);
         const auto tens = static_cast<std::size_t>(2 * c);
         if (after[units] != before[units])
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, units, after[units]);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(units), after[units]});
         if (after[tens] != sent.Tens[part]) {
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, tens, after[tens]);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(tens), after[tens]});
             sent.Tens[part] = after[tens];
         }
     }
@@ -137,7 +141,7 @@ void TMessageThread::Post(const TChronoBatch& batch) const
 {
     for (int i = 0; i < batch.Count; ++i) {
         const TChronoPost& post = batch.Posts[static_cast<std::size_t>(i)];
-        PostChronoMessage(post.Receiver, post.Message, post.WParam, post.LParam);
+        PostChronoMessage(post.Receiver, post.Message, post.Payload);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uChronoMessages.h"
 #include "uChronoSnapshot.h"
 #include "uRunSettings.h"
 #include "uWorkerThread.h"
@@ -12,13 +13,12 @@
 
 class QObject;
 
-// One message of a batch: its destination, number and parameters.
+// One message of a batch: its destination, number and payload.
 struct TChronoPost
 {
     QObject* Receiver = nullptr;
-    int Message = 0;
-    quintptr WParam = 0;
-    qintptr LParam = 0;
+    TChronoMessageId Message = WM_CHRONO_FINISHED;
+    TChronoPayload Payload;
 
     bool operator==(const TChronoPost&) const = default;
 };
@@ -33,7 +33,7 @@ struct TChronoBatch
     std::array<TChronoPost, Capacity> Posts{};
     int Count = 0;
 
-    void Add(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
+    void Add(QObject* receiver, TChronoMessageId message, TChronoPayload payload = {});
 };
 
 // What the windows have been sent: the tens digits the display shows (hours, minutes, seconds)

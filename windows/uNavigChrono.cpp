@@ -496,44 +496,41 @@ void TNavigChrono::CloseNavigChrono()
     FDisplay->hide();
 }
 
-bool TNavigChrono::event(QEvent* event)
+void TNavigChrono::customEvent(QEvent* event)
 {
-    if (const auto* message = dynamic_cast<const TChronoMessage*>(event);
-        message != nullptr && WndProc(*message))
-        return true;
-    return QDialog::event(event);
+    if (const TChronoMessage* message = ChronoMessageOf(event))
+        Receive(*message);
 }
 
-bool TNavigChrono::WndProc(const TChronoMessage& message)
+void TNavigChrono::Receive(const TChronoMessage& message)
 {
-    switch (message.Message()) {
+    // Left in the queue by an engine that has been stopped since: nothing to act on.
+    if (!FEngine)
+        return;
+    switch (message.Id()) {
     case WM_CHRONO_FINISHED:
-        // Left in the queue by an engine that has been stopped since: nothing to report. A run
-        // counting its overtime ends only when that count is full: the class sees it on the
-        // display, and the teacher ends the run from the bar.
-        if (FEngine && FEndMode == TEndMode::Stop)
+        // A run counting its overtime ends only when that count is full: the class sees it on
+        // the display, and the teacher ends the run from the bar.
+        if (FEndMode == TEndMode::Stop)
             EndOfRun();
-        else if (FEngine)
+        else
             ui->BtnPause->setEnabled(false);
-        return true;
+        return;
     case WM_CHRONO_WARNING:
-        if (FEngine)
-            PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
-        return true;
+        PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
+        return;
     case WM_CHRONO_BARPHASE:
-        if (FEngine)
-            ChangePhase(static_cast<TRunPhase>(message.WParam()));
-        return true;
+        if (const auto* reached = message.Get<TPhaseReached>())
+            ChangePhase(reached->Phase);
+        return;
     case WM_CHRONO_BEEP:
-        if (FEngine)
-            PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
-        return true;
+        PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
+        return;
     case WM_CHRONO_FINALSOUND:
-        if (FEngine)
-            PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
-        return true;
+        PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
+        return;
     default:
-        return false;
+        return;
     }
 }
 
