@@ -2,6 +2,7 @@
 
 #include "uChronoMessages.h"
 #include "uRunCount.h"
+#include "uTimeThread.h"
 
 void TChronoBatch::Add(QObject* receiver, TChronoMessageId message, TChronoPayload payload)
 {
@@ -96,8 +97,7 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
 
 TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run)
     : FBarWindow(barWindow), FDisplayWindow(displayWindow),
-      FRun(run), FSent{InitialSentTens(run.Direction, run.Total), TRunPhase::Normal},
-      FTotal(run.Total)
+      FRun(run), FSent{InitialSentTens(run.Direction, run.Total), TRunPhase::Normal}
 {
     Start(TThreadPriority::TimeCritical);
 }
@@ -107,28 +107,32 @@ TMessageThread::~TMessageThread()
     Join();
 }
 
-void TMessageThread::AttachSnapshot(const TChronoSnapshot& snapshot)
+void TMessageThread::AttachSnapshot(TChronoSnapshot& snapshot)
 {
     FSnapshot = &snapshot;
 }
 
-std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta,
-                                                   const std::function<TTickResult(quint32)>& apply)
+void TMessageThread::AttachCounter(TTimeThread& counter)
+{
+    FCounter = &counter;
+}
+
+std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta)
 {
     const std::lock_guard lock(FPostLock);
-    if (FEndPosted)
+    if (FEndPosted || FCounter == nullptr || FSnapshot == nullptr)
         return std::nullopt;
-    const quint32 total = AdjustedTotal(FRun.Direction, FTotal, FPostedElapsed, delta);
-    if (total == FTotal)
+    const quint32 before = FCounter->Total();
+    const quint32 total = AdjustedTotal(FRun.Direction, before, FPostedElapsed, delta);
+    if (total == before)
         return std::nullopt;
-    TTickResult tick = apply(total);
+    TTickResult tick = FCounter->SetTotal(total, *FSnapshot);
     // The phase the windows are to show is the one of the tick they have been sent: a tick
     // made but not posted yet brings its own.
     if (tick.Elapsed != FPostedElapsed)
         tick.Phase = PhaseOf(FRun, tick.WarningArmed, total, FPostedElapsed);
-    Post(ComposeTotalChange(FRun, FTotal, total, FPostedElapsed, tick, FSent, FBarWindow,
+    Post(ComposeTotalChange(FRun, before, total, FPostedElapsed, tick, FSent, FBarWindow,
                             FDisplayWindow));
-    FTotal = total;
     return total;
 }
 

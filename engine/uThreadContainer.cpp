@@ -18,6 +18,7 @@ TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TRunS
       FPacing(pacing)
 {
     FMessageThread->AttachSnapshot(FSnapshot);
+    FMessageThread->AttachCounter(*FTimeThread);
     FMessageThread->AttachAfterBatch([this](bool runEnded) { AfterBatch(runEnded); });
     Start(TThreadPriority::TimeCritical);
 }
@@ -64,14 +65,7 @@ void TMainThread::SetBeepActive(bool value)
 
 std::optional<quint32> TMainThread::AdjustTotal(qint32 delta)
 {
-    const std::lock_guard adjusting(FAdjustLock);
-    return FMessageThread->ChangeTotal(delta, [this](quint32 total) {
-        const TTickResult tick = FTimeThread->SetTotal(total);
-        // A tick already copied but not posted yet is copied again with the new total.
-        if (FSnapshot.Load().Elapsed == tick.Elapsed)
-            FSnapshot.Store(tick);
-        return tick;
-    });
+    return FMessageThread->ChangeTotal(delta);
 }
 
 bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
@@ -146,10 +140,7 @@ void TMainThread::Body()
             if (FRunEnded)
                 return;
         }
-        {
-            const std::lock_guard adjusting(FAdjustLock);
-            FSnapshot.Store(FTimeThread->Results());
-        }
+        FTimeThread->StoreResults(FSnapshot);
         FMessageThread->Resume();
     }
 }
