@@ -232,7 +232,7 @@ void TOptionsScreen::SelectSound(QObject* sender)
 void TOptionsScreen::ChangeTypeSound()
 {
     const int index = ui->SoundComboBox->currentIndex();
-    ui->StaticFile->setVisible(index != 0);
+    ui->StaticFile->setVisible(SoundSourceOf(index) == TSoundSource::File);
     SetCurrentType(index);
     ui->StaticFile->setText(CurrentPath());
     CheckChosenFile();
@@ -241,7 +241,7 @@ void TOptionsScreen::ChangeTypeSound()
 
 void TOptionsScreen::CheckChosenFile()
 {
-    if (ui->SoundComboBox->currentIndex() != 1)
+    if (SoundSourceOf(ui->SoundComboBox->currentIndex()) != TSoundSource::File)
         return;
     const QString path = CurrentPath();
     if (!path.isEmpty()) {
