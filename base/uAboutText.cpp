@@ -28,13 +28,12 @@ constexpr QSize OkButtonSize(75, 25);
 constexpr int OkButtonInset = 1;
 } // namespace
 
-TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail, bool hasUrl)
+TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail)
 {
     TAboutLayout layout;
     const int w = std::max(titleWidth + TitleRoom, creditWidth + CreditRoom);
     layout.BoxWidth = std::max(AboutMinWidth, w + BoxRoom);
-    layout.BoxHeight = AboutBaseHeight + (hasMail ? AboutAddressLineHeight : 0) +
-                       (hasUrl ? AboutAddressLineHeight : 0);
+    layout.BoxHeight = AboutBaseHeight + (hasMail ? AboutAddressLineHeight : 0);
     layout.InfoMemo = QRect(0, layout.BoxHeight - InfoMemoRise, layout.BoxWidth, InfoMemoHeight);
     const QPoint okCorner(layout.BoxWidth - OkButtonInset, layout.BoxHeight - OkButtonInset);
     layout.OkButton =

@@ -8,8 +8,8 @@
 
 using namespace Qt::StringLiterals;
 
-// Version data for the about box's tests: Vardule's own, with the mail and web-site strings
-// present or not, and a fixed host system.
+// Version data for the about box's tests: Vardule's own, with the mail address present or not,
+// and a fixed host system.
 struct TAboutFixture : TVersionOwner
 {
     bool beta = false;
@@ -34,13 +34,11 @@ struct TAboutFixture : TVersionOwner
         return os;
     }
 
-    TAboutFixture(bool withMail, bool withUrl, const TOSVersion& os)
+    TAboutFixture(bool withMail, const TOSVersion& os)
     {
         if (!withMail)
             resource.Strings.remove(Key("eMail"));
-        if (withUrl)
-            resource.Strings.insert(Key("URL"), u"https://norvane.example/vardule"_s);
         info = std::make_unique<TInfoVersion>(this, &resource, os);
     }
-    TAboutFixture(bool withMail, bool withUrl) : TAboutFixture(withMail, withUrl, WindowsNT()) {}
+    explicit TAboutFixture(bool withMail) : TAboutFixture(withMail, WindowsNT()) {}
 };
