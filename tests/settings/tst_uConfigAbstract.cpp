@@ -182,8 +182,9 @@ void TestConfigAbstract::fieldBoundAmissIsRefused()
         c.AddFields(fields);
         QFAIL("must be refused");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(),
-                 u"TConfigField.Create: Le membre lié au champ 'X' ne convient pas à son type."_s);
+        QCOMPARE(
+            e.Message(),
+            u"TConfigAbstract.AddFields: Le membre lié au champ 'X' ne convient pas à son type."_s);
     }
     c.SaveConfig();
     QCOMPARE(home.ReadKeyFile(u"Sample"_s), u"[General]\nName=défaut\nCount=7\nFlag=1\n"_s);
