@@ -31,12 +31,13 @@ void PostChronoMessage(QObject* receiver, TChronoMessageId id, TChronoPayload pa
 
 const TChronoMessage* ChronoMessageOf(const QEvent* event)
 {
-    const auto type = static_cast<int>(event->type());
-    if (std::find(ChronoMessageIds.begin(), ChronoMessageIds.end(), type) == ChronoMessageIds.end())
-        return nullptr;
+    // The mark comes before the event is read at all; on an event no engine posted it is none.
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<QEvent*>(event));
 #endif
+    const auto type = static_cast<int>(event->type());
+    if (std::find(ChronoMessageIds.begin(), ChronoMessageIds.end(), type) == ChronoMessageIds.end())
+        return nullptr;
     return static_cast<const TChronoMessage*>(event);
 }
 
