@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeVersionOwner.h"
 #include "uInfoVersion.h"
 #include "uVersionData.h"
 
@@ -10,11 +11,8 @@ using namespace Qt::StringLiterals;
 
 // Version data for the about box's tests: Vardule's own, with the mail address present or not,
 // and a fixed host system.
-struct TAboutFixture : TVersionOwner
+struct TAboutFixture : TFakeVersionOwner
 {
-    bool beta = false;
-    bool Beta() const override { return beta; }
-
     TVersionResource resource = VarduleVersionResource();
     std::unique_ptr<TInfoVersion> info;
 

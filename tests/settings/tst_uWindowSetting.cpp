@@ -278,7 +278,7 @@ void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
     rec.Top = stored.y();
     {
         TRegistry reg;
-        QVERIFY(reg.OpenKey(TempConfigHome::KeyPath(), false));
+        QVERIFY(reg.OpenKey(SettingsKeyPath(), false));
         reg.WriteBinaryData(rec.Name, rec.Encode());
         reg.Flush();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsFile.h"
 #include "uProgramEnvironment.h"
 #include "uVersionData.h"
 
@@ -21,14 +22,9 @@ public:
 
     QString Path() const { return FDir.path(); }
     QString FilePath(const QString& name) const { return FDir.filePath(name); }
-    // The registry key of a program's settings, and the file that holds it here.
-    static QString KeyPath(const QString& program = u"Vardule"_s, const QString& major = u"4"_s)
-    {
-        return u"Software\\Norvane\\"_s + program + u'\\' + major;
-    }
     QString KeyFile(const QString& program = u"Vardule"_s, const QString& major = u"4"_s) const
     {
-        return FDir.path() + u"/Norvane/"_s + program + u'/' + major + u".conf"_s;
+        return SettingsFileIn(FDir.path(), program, major);
     }
     QString ReadKeyFile(const QString& program = u"Vardule"_s) const
     {
