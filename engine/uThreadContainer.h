@@ -28,9 +28,10 @@
 // move falls between two batches and no other move crosses it; the counting worker's, to move
 // the total and copy its latest tick again when that tick is already in the snapshot; the
 // snapshot's for that copy. The pacing worker's copy takes the last two, a batch the first and
-// the last. The workers' FLocks guard only their own flags: the pacing worker holds its own
-// while AfterBatch wakes the counting worker (which takes the counting worker's FLock), and no
-// other lock is held with one of them.
+// the last. The workers' FLocks guard only their own flags and wakes, and are held with no other
+// lock but in one place: AfterBatch, on the notifier's thread, wakes the counting worker (its
+// FLock) under the pacing worker's FLock. Six locks in all: these three FLocks and the three
+// above.
 
 #include "uChronoSnapshot.h"
 #include "uMessageThread.h"
