@@ -288,7 +288,7 @@ void TOptionsScreen::ReadCurrentSound()
     }
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
-    if (type != 0) {
+    if (SoundSourceOf(type) == TSoundSource::File) {
         TWaveFormat format;
         const TWaveProblem problem = CheckWaveFile(CurrentPath(), &format);
         const QString warning = SoundFileWarning(CurrentPath(), problem, format);
