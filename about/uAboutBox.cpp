@@ -39,7 +39,7 @@ constexpr int IconSize = 32;
 
 // Where the painted texts and the address lines sit in the client area. The picture, twice the
 // icon's size, is in the top-left corner; the title and the version right of it; the credit
-// line under it, and the mail and web-site lines one under the other below the credit.
+// line under it, and the mail line below the credit.
 constexpr int Margin = 8;
 constexpr QPoint PictureAt{Margin, Margin};
 constexpr int TextLeft = Margin + 2 * IconSize + Margin;
@@ -47,8 +47,7 @@ constexpr int TitleTop = Margin;
 constexpr int VersionTop = 40;
 constexpr int CreditTop = 80;
 constexpr int MailTop = CreditTop + AboutAddressLineHeight;
-constexpr int UrlTop = MailTop + AboutAddressLineHeight;
-// The clickable addresses, after their captions "eMail:" and "URL:".
+// The clickable address, after its caption "eMail:".
 constexpr int AddressLeft = 40;
 
 // The picture shown for a program that has no window icon of its own: a stopwatch.
@@ -132,24 +131,16 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     // The title, version and credit are painted: a screen reader reads them here.
     setAccessibleDescription(FTitle % u", "_s % FVersionText % u", "_s % FCredit);
     const QString mail = FInfo->GetInfo(TInfoPreDef::eMail);
-    const QString url = FInfo->GetInfo(TInfoPreDef::URL);
     const bool hasMail = IsRegistered(mail);
-    const bool hasUrl = IsRegistered(url);
 
     setFont(BodyFont());
-    FLayout =
-        AboutLayout(QFontMetrics(TitleFont(), this).horizontalAdvance(FTitle),
-                    QFontMetrics(BodyFont(), this).horizontalAdvance(FCredit), hasMail, hasUrl);
+    FLayout = AboutLayout(QFontMetrics(TitleFont(), this).horizontalAdvance(FTitle),
+                          QFontMetrics(BodyFont(), this).horizontalAdvance(FCredit), hasMail);
 
     if (hasMail) {
         MailLabel = MakeAddressLabel(MailTop, mail, u"Contacter l'auteur"_s);
         MailLabel->setCursor(ScreenCursor(crMail));
         connect(MailLabel, &TClickLabel::Clicked, this, &TAboutBox::SendMail);
-    }
-    if (hasUrl) {
-        UrlLabel = MakeAddressLabel(UrlTop, url, u"Site de l'auteur"_s);
-        UrlLabel->setCursor(QCursor(Qt::PointingHandCursor));
-        connect(UrlLabel, &TClickLabel::Clicked, this, &TAboutBox::ShowURL);
     }
 
     InfoMemo->setGeometry(FLayout.InfoMemo);
@@ -259,12 +250,6 @@ void TAboutBox::MailFailed()
                          QMessageBox::Ok);
 }
 
-void TAboutBox::ShowURL()
-{
-    throw EVarduleError(
-        u"uConfigAbstract.TAboutBox.ShowURL: Fonction non Implémenté (Version sup)"_s);
-}
-
 void TAboutBox::paintEvent(QPaintEvent* event)
 {
     TSingleForm::paintEvent(event);
@@ -284,8 +269,6 @@ void TAboutBox::paintEvent(QPaintEvent* event)
     textAt(BodyFont(), Margin, CreditTop, FCredit);
     if (MailLabel != nullptr)
         textAt(BodyFont(), Margin, MailTop, u"eMail:"_s);
-    if (UrlLabel != nullptr)
-        textAt(BodyFont(), Margin, UrlTop, u"URL:"_s);
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event)

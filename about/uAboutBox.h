@@ -49,11 +49,9 @@ public:
     int BoxWidth() const { return FLayout.BoxWidth; }
     int BoxHeight() const { return FLayout.BoxHeight; }
     const QImage* Picture() const { return FPicture ? &*FPicture : nullptr; }
-    const TInfoVersion* InfoSource() const { return FInfo; }
 
     QPushButton* OkButton = nullptr;
     TClickLabel* MailLabel = nullptr; // only with a mail address
-    TClickLabel* UrlLabel = nullptr;  // only with a web-site address
     QPlainTextEdit* InfoMemo = nullptr;
 
     static QFont TitleFont();
@@ -64,8 +62,6 @@ public Q_SLOTS:
     // Opens a new mail to the maker with the program's identity filled in. When the desktop
     // reports that it could not, a warning says so; the box stays open.
     void SendMail();
-    // The web-site line has no action yet: always raises EVarduleError.
-    void ShowURL();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

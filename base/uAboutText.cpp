@@ -6,21 +6,38 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPoint>
+#include <QSize>
 #include <QStringDecoder>
 #include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
 
-TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail, bool hasUrl)
+namespace {
+// The room the title takes beyond its text (the program's picture on its left), the credit
+// line's, and the box's beyond the wider of the two.
+constexpr int TitleRoom = 80;
+constexpr int CreditRoom = 8;
+constexpr int BoxRoom = 10;
+// The information list spans the box's width, InfoMemoRise pixels above its bottom.
+constexpr int InfoMemoRise = 90;
+constexpr int InfoMemoHeight = 60;
+// OK, in the bottom right corner, one pixel in from both edges.
+constexpr QSize OkButtonSize(75, 25);
+constexpr int OkButtonInset = 1;
+} // namespace
+
+TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail)
 {
     TAboutLayout layout;
-    const int w = std::max(titleWidth + 80, creditWidth + 8);
-    layout.BoxWidth = std::max(AboutMinWidth, w + 10);
-    layout.BoxHeight = AboutBaseHeight + (hasMail ? AboutAddressLineHeight : 0) +
-                       (hasUrl ? AboutAddressLineHeight : 0);
-    layout.InfoMemo = QRect(0, layout.BoxHeight - 90, layout.BoxWidth, 60);
-    layout.OkButton = QRect(layout.BoxWidth - 76, layout.BoxHeight - 26, 75, 25);
+    const int w = std::max(titleWidth + TitleRoom, creditWidth + CreditRoom);
+    layout.BoxWidth = std::max(AboutMinWidth, w + BoxRoom);
+    layout.BoxHeight = AboutBaseHeight + (hasMail ? AboutAddressLineHeight : 0);
+    layout.InfoMemo = QRect(0, layout.BoxHeight - InfoMemoRise, layout.BoxWidth, InfoMemoHeight);
+    const QPoint okCorner(layout.BoxWidth - OkButtonInset, layout.BoxHeight - OkButtonInset);
+    layout.OkButton =
+        QRect(okCorner - QPoint(OkButtonSize.width(), OkButtonSize.height()), OkButtonSize);
     return layout;
 }
 

@@ -26,7 +26,7 @@ inline constexpr int AboutAddressLineHeight = 16;
 
 // titleWidth: the application title in the title font; creditWidth: the credit line in the
 // body font.
-TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail, bool hasUrl);
+TAboutLayout AboutLayout(int titleWidth, int creditWidth, bool hasMail);
 
 // Whether a version string holds a value ("Info not registered" does not).
 bool IsRegistered(const QString& info);

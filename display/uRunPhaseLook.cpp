@@ -1,14 +1,11 @@
 #include "uRunPhaseLook.h"
 
 #include "uDisplayPalette.h"
+#include "uDuration.h"
 
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr quint32 SecondsPerMinute = 60;
-} // namespace
 
 QRgb DigitColour(TRunPhase phase)
 {

@@ -22,9 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int WindowFontSize = 50;
-constexpr quint8 DigitValueMask = 0xFF;
 // A colon's dots: one unit square, in its gap, with their tops 5 and 10 units down the panel.
 constexpr std::array<int, 2> ColonDotTopUnits{5, 10};
+
+// Seconds as the gauge takes them, a run of more than 68 years held at its largest.
+qint32 GaugeValue(quint32 seconds)
+{
+    return qint32(std::min<quint32>(seconds, std::numeric_limits<qint32>::max()));
+}
 } // namespace
 
 QRect TWatchLayout::ColonSquare(int colon, int dot) const
@@ -123,7 +128,7 @@ TWatchChrono::TWatchChrono(QWidget* owner, const TScreenSize& size, const TRunSe
     ApplyLayout();
 
     FGauge->SetPosition(0);
-    FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
+    FGauge->SetMaximum(GaugeValue(FRun.Total));
     ResetDigits();
 }
 
@@ -179,7 +184,7 @@ void TWatchChrono::ResetDigits()
     for (size_t k = 0; k < FDigits.size(); ++k)
         FDigits[k]->SetCurrentNumber(countingDown ? total[k] : 0);
     // A total moved during the last run held for that run only.
-    FGauge->SetMaximum(qint32(std::min<quint32>(FRun.Total, std::numeric_limits<qint32>::max())));
+    FGauge->SetMaximum(GaugeValue(FRun.Total));
     UpdateSpokenText();
 }
 
@@ -218,28 +223,30 @@ void TWatchChrono::AnnounceSpokenText()
     emit ShownChanged();
 }
 
-bool TWatchChrono::WndProc(const TChronoMessage& message)
+bool TWatchChrono::Receive(const TChronoMessage& message)
 {
-    switch (message.Message()) {
+    switch (message.Id()) {
     case WM_CHRONO_DIGIT:
-        if (message.WParam() < FDigits.size())
-            FDigits[message.WParam()]->SetCurrentNumber(quint8(message.LParam() & DigitValueMask));
+        if (const auto* digit = message.Get<TDigitShown>();
+            digit != nullptr && digit->Index < FDigits.size())
+            FDigits[digit->Index]->SetCurrentNumber(digit->Value);
         UpdateSpokenText();
         return true;
     case WM_CHRONO_PROGRESS:
-        FGauge->SetPosition(
-            qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        if (const auto* progress = message.Get<TProgress>())
+            FGauge->SetPosition(GaugeValue(progress->Elapsed));
         UpdateSpokenText();
         return true;
     case WM_CHRONO_TOTAL:
         // The run's total moved: the gauge measures the same position against it.
-        FGauge->SetMaximum(
-            qint32(std::min<quintptr>(message.WParam(), std::numeric_limits<qint32>::max())));
+        if (const auto* moved = message.Get<TTotalMoved>())
+            FGauge->SetMaximum(GaugeValue(moved->Total));
         UpdateSpokenText();
         return true;
     case WM_CHRONO_PHASE:
-        if (message.WParam() <= quintptr(TRunPhase::OvertimeFull))
-            SetPhase(TRunPhase(message.WParam()));
+        if (const auto* reached = message.Get<TPhaseReached>();
+            reached != nullptr && reached->Phase <= TRunPhase::OvertimeFull)
+            SetPhase(reached->Phase);
         return true;
     default:
         return false;
@@ -308,12 +315,14 @@ void TWatchChrono::SetSegmentsShown(bool shown)
         digit->SetSegmentsShown(shown);
 }
 
+void TWatchChrono::customEvent(QEvent* event)
+{
+    if (const TChronoMessage* message = ChronoMessageOf(event))
+        Receive(*message);
+}
+
 bool TWatchChrono::event(QEvent* event)
 {
-    if (const auto* message = dynamic_cast<const TChronoMessage*>(event)) {
-        if (WndProc(*message))
-            return true;
-    }
     // The class must see the time for the whole run: no screen saver, no sleeping screen, while
     // the display is up.
     if (event->type() == QEvent::Show && !FAwake)

@@ -83,10 +83,10 @@ public:
     // (the background panel), set again whenever the digits or the percentage change, and
     // announced once the messages queued with the change have all been shown.
     QString SpokenText() const;
-    // Handles one engine message; true when it is one of the display's messages. A digit index
-    // outside 0..5 is ignored, as is a phase outside TRunPhase; a digit value above 9 raises
-    // EVarduleError.
-    bool WndProc(const TChronoMessage& message);
+    // Shows what one engine message tells; true when it is one of the display's messages. A
+    // digit index outside 0..5 is ignored, as is a phase outside TRunPhase; a digit value above 9
+    // raises EVarduleError. The engine's posted messages arrive here through customEvent.
+    bool Receive(const TChronoMessage& message);
 
 Q_SIGNALS:
     // The time or the gauge shown changed, told once the messages of the change are all shown
@@ -95,6 +95,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void ApplyLayout();

@@ -23,8 +23,9 @@ struct TTickResult
     bool operator==(const TTickResult&) const = default;
 };
 
-// The engine's copy of the latest tick: written by the pacing worker once per pass, read by the
-// notifier. A short lock guards each copy.
+// The engine's copy of the latest tick: written by the pacing worker once per pass and, when the
+// total moves, by the thread that moves it (the run bar's); read by the notifier. A short lock
+// guards each copy.
 class TChronoSnapshot
 {
 public:

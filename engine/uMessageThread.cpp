@@ -2,11 +2,12 @@
 
 #include "uChronoMessages.h"
 #include "uRunCount.h"
+#include "uTimeThread.h"
 
-void TChronoBatch::Add(QObject* receiver, int message, quintptr wParam, qintptr lParam)
+void TChronoBatch::Add(QObject* receiver, TChronoMessageId message, TChronoPayload payload)
 {
     if (Count < Capacity)
-        Posts[static_cast<std::size_t>(Count++)] = {receiver, message, wParam, lParam};
+        Posts[static_cast<std::size_t>(Count++)] = {receiver, message, payload};
 }
 
 std::array<quint8, 3> InitialSentTens(TCountDirection direction, quint32 total)
@@ -22,14 +23,14 @@ namespace {
 void AddPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* displayWindow)
 {
     if (phase != sent.Phase)
-        batch.Add(displayWindow, WM_CHRONO_PHASE, static_cast<quintptr>(phase));
+        batch.Add(displayWindow, WM_CHRONO_PHASE, TPhaseReached{phase});
 }
 
 void AddBarPhase(TChronoBatch& batch, TRunPhase phase, TSentState& sent, QObject* barWindow)
 {
     if (phase == sent.Phase)
         return;
-    batch.Add(barWindow, WM_CHRONO_BARPHASE, static_cast<quintptr>(phase));
+    batch.Add(barWindow, WM_CHRONO_BARPHASE, TPhaseReached{phase});
     sent.Phase = phase;
 }
 } // namespace
@@ -38,17 +39,19 @@ TChronoBatch ComposeBatch(const TTickResult& tick, TSentState& sent, QObject* ba
                           QObject* displayWindow)
 {
     TChronoBatch batch;
-    batch.Add(displayWindow, WM_CHRONO_PROGRESS, tick.Elapsed);
+    batch.Add(displayWindow, WM_CHRONO_PROGRESS, TProgress{tick.Elapsed});
     AddPhase(batch, tick.Phase, sent, displayWindow);
     for (int c = 2; c >= 0; --c) {
         const auto part = static_cast<std::size_t>(c);
         if (!tick.PartChanged[part])
             continue;
         const quint8 value = tick.PartValues[part];
-        batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c + 1), value % 10);
+        batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                  TDigitShown{static_cast<quint8>(2 * c + 1), static_cast<quint8>(value % 10)});
         const auto tens = static_cast<quint8>(value / 10);
         if (tens != sent.Tens[part]) {
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, static_cast<quintptr>(2 * c), tens);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(2 * c), tens});
             sent.Tens[part] = tens;
         }
     }
@@ -69,7 +72,7 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
                                 QObject* barWindow, QObject* displayWindow)
 {
     TChronoBatch batch;
-    batch.Add(displayWindow, WM_CHRONO_TOTAL, newTotal);
+    batch.Add(displayWindow, WM_CHRONO_TOTAL, TTotalMoved{newTotal});
     AddPhase(batch, tick.Phase, sent, displayWindow);
     const std::array<quint8, 6> before =
         DigitsOf(ShownSeconds(run.Direction, run.EndMode, oldTotal, elapsed));
@@ -80,9 +83,11 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
         const auto units = static_cast<std::size_t>(2 * c + 1);
         const auto tens = static_cast<std::size_t>(2 * c);
         if (after[units] != before[units])
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, units, after[units]);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(units), after[units]});
         if (after[tens] != sent.Tens[part]) {
-            batch.Add(displayWindow, WM_CHRONO_DIGIT, tens, after[tens]);
+            batch.Add(displayWindow, WM_CHRONO_DIGIT,
+                      TDigitShown{static_cast<quint8>(tens), after[tens]});
             sent.Tens[part] = after[tens];
         }
     }
@@ -92,8 +97,7 @@ TChronoBatch ComposeTotalChange(const TRunSettings& run, quint32 oldTotal, quint
 
 TMessageThread::TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run)
     : FBarWindow(barWindow), FDisplayWindow(displayWindow),
-      FRun(run), FSent{InitialSentTens(run.Direction, run.Total), TRunPhase::Normal},
-      FTotal(run.Total)
+      FRun(run), FSent{InitialSentTens(run.Direction, run.Total), TRunPhase::Normal}
 {
     Start(TThreadPriority::TimeCritical);
 }
@@ -103,28 +107,32 @@ TMessageThread::~TMessageThread()
     Join();
 }
 
-void TMessageThread::AttachSnapshot(const TChronoSnapshot& snapshot)
+void TMessageThread::AttachSnapshot(TChronoSnapshot& snapshot)
 {
     FSnapshot = &snapshot;
 }
 
-std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta,
-                                                   const std::function<TTickResult(quint32)>& apply)
+void TMessageThread::AttachCounter(TTimeThread& counter)
+{
+    FCounter = &counter;
+}
+
+std::optional<quint32> TMessageThread::ChangeTotal(qint32 delta)
 {
     const std::lock_guard lock(FPostLock);
-    if (FEndPosted)
+    if (FEndPosted || FCounter == nullptr || FSnapshot == nullptr)
         return std::nullopt;
-    const quint32 total = AdjustedTotal(FRun.Direction, FTotal, FPostedElapsed, delta);
-    if (total == FTotal)
+    const quint32 before = FCounter->Total();
+    const quint32 total = AdjustedTotal(FRun.Direction, before, FPostedElapsed, delta);
+    if (total == before)
         return std::nullopt;
-    TTickResult tick = apply(total);
+    TTickResult tick = FCounter->SetTotal(total, *FSnapshot);
     // The phase the windows are to show is the one of the tick they have been sent: a tick
     // made but not posted yet brings its own.
     if (tick.Elapsed != FPostedElapsed)
         tick.Phase = PhaseOf(FRun, tick.WarningArmed, total, FPostedElapsed);
-    Post(ComposeTotalChange(FRun, FTotal, total, FPostedElapsed, tick, FSent, FBarWindow,
+    Post(ComposeTotalChange(FRun, before, total, FPostedElapsed, tick, FSent, FBarWindow,
                             FDisplayWindow));
-    FTotal = total;
     return total;
 }
 
@@ -137,7 +145,7 @@ void TMessageThread::Post(const TChronoBatch& batch) const
 {
     for (int i = 0; i < batch.Count; ++i) {
         const TChronoPost& post = batch.Posts[static_cast<std::size_t>(i)];
-        PostChronoMessage(post.Receiver, post.Message, post.WParam, post.LParam);
+        PostChronoMessage(post.Receiver, post.Message, post.Payload);
     }
 }
 

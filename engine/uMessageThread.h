@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uChronoMessages.h"
 #include "uChronoSnapshot.h"
 #include "uRunSettings.h"
 #include "uWorkerThread.h"
@@ -11,14 +12,14 @@
 #include <optional>
 
 class QObject;
+class TTimeThread;
 
-// One message of a batch: its destination, number and parameters.
+// One message of a batch: its destination, number and payload.
 struct TChronoPost
 {
     QObject* Receiver = nullptr;
-    int Message = 0;
-    quintptr WParam = 0;
-    qintptr LParam = 0;
+    TChronoMessageId Message = WM_CHRONO_FINISHED;
+    TChronoPayload Payload;
 
     bool operator==(const TChronoPost&) const = default;
 };
@@ -33,7 +34,7 @@ struct TChronoBatch
     std::array<TChronoPost, Capacity> Posts{};
     int Count = 0;
 
-    void Add(QObject* receiver, int message, quintptr wParam = 0, qintptr lParam = 0);
+    void Add(QObject* receiver, TChronoMessageId message, TChronoPayload payload = {});
 };
 
 // What the windows have been sent: the tens digits the display shows (hours, minutes, seconds)
@@ -71,35 +72,37 @@ public:
     TMessageThread(QObject* barWindow, QObject* displayWindow, const TRunSettings& run);
     ~TMessageThread() override;
 
-    // The snapshot the batches are made of; given once, before the first wake.
-    void AttachSnapshot(const TChronoSnapshot& snapshot);
+    // The snapshot the batches are made of, and the counting worker, which holds the run's
+    // total; given once, before the first wake.
+    void AttachSnapshot(TChronoSnapshot& snapshot);
+    void AttachCounter(TTimeThread& counter);
     // Called on the notifier's thread once each batch is posted, with whether it ended the run;
     // given once, before the first wake.
     void AttachAfterBatch(std::function<void(bool runEnded)> afterBatch);
 
     // Moves the run's total by delta seconds, from any thread, between two batches: the new
-    // total is bounded by the time run (AdjustedTotal), `apply` makes the change in the rest of
-    // the engine and gives back the latest tick as it leaves it, then the windows are sent the
-    // time, the phase and the total to show. Nothing changes, and this returns nothing, when the
-    // bounds leave no room or once the end has been posted.
-    std::optional<quint32> ChangeTotal(qint32 delta,
-                                       const std::function<TTickResult(quint32)>& apply);
+    // total is bounded by the time the windows have been sent (AdjustedTotal), the counting
+    // worker takes it (and copies its latest tick again when already copied), then the windows
+    // are sent the time, the phase and the total to show. Nothing changes, and this returns
+    // nothing, when the bounds leave no room, once the end has been posted, or without a
+    // counting worker.
+    std::optional<quint32> ChangeTotal(qint32 delta);
 
 private:
     void Step() override;
     void Post(const TChronoBatch& batch) const;
 
-    const TChronoSnapshot* FSnapshot = nullptr;
+    TChronoSnapshot* FSnapshot = nullptr;
+    TTimeThread* FCounter = nullptr;
     std::function<void(bool runEnded)> FAfterBatch;
     QObject* FBarWindow = nullptr;
     QObject* FDisplayWindow = nullptr;
-    TRunSettings FRun; // as the run began; its total is FTotal
+    TRunSettings FRun; // as the run began; the counting worker has its total now
 
-    // Held while a batch is made and posted, so that the posts of a change of the total and
-    // of the ticks never cross.
+    // Held while a batch is made and posted, and through a whole move of the total, so that
+    // the posts of a move and of the ticks never cross and two moves come one after the other.
     mutable std::mutex FPostLock;
     TSentState FSent;
-    quint32 FTotal = 0;
     quint32 FPostedElapsed = 0; // the ticks the display has been sent
     bool FEndPosted = false;
 };

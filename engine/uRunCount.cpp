@@ -3,8 +3,6 @@
 #include <algorithm>
 
 namespace {
-constexpr quint32 SecondsPerMinute = 60;
-constexpr quint32 SecondsPerHour = 3600;
 // The display has two hour digits: an endless count-up starts again at 00:00:00 after 99:59:59.
 constexpr quint32 HoursShown = 100;
 
@@ -78,14 +76,15 @@ bool TRunCount::FinishedNow() const
 
 void TRunCount::Split()
 {
-    FPartValues[2] = static_cast<quint8>(FCurrent % SecondsPerMinute);
+    const THourMinuteSecond split = SplitSeconds(FCurrent);
+    FPartValues[2] = static_cast<quint8>(split.Seconds);
     FPartChanged[2] = true;
 
-    const auto minutes = static_cast<quint8>((FCurrent / SecondsPerMinute) % SecondsPerMinute);
+    const auto minutes = static_cast<quint8>(split.Minutes);
     FPartChanged[1] = minutes != FPartValues[1];
     FPartValues[1] = minutes;
 
-    const auto hours = static_cast<quint8>((FCurrent / SecondsPerHour) % HoursShown);
+    const auto hours = static_cast<quint8>(split.Hours % HoursShown);
     FPartChanged[0] = hours != FPartValues[0];
     FPartValues[0] = hours;
 }

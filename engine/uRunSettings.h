@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uDuration.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
@@ -63,10 +65,7 @@ constexpr bool IsOvertimePhase(TRunPhase phase)
 }
 
 // The largest time six digits HH:MM:SS show: 99:59:59. The overtime count stops there.
-inline constexpr quint32 MaxShownSeconds = 99 * 3600 + 59 * 60 + 59;
-
-// The longest run the windows allow: 24 h 59 min 59 s.
-inline constexpr quint32 MaxRunTotal = 24 * 3600 + 59 * 60 + 59;
+inline constexpr quint32 MaxShownSeconds = SecondsOf(99, 59, 59);
 
 // The total of a run moved by delta seconds while `shown` seconds of it have been shown:
 // never past MaxRunTotal, never below shown + 1, so the run always has a second to go; a move
@@ -87,8 +86,9 @@ constexpr quint32 AdjustedTotal(TCountDirection direction, quint32 total, quint3
 // 8 bits, as the settings' time value does.
 constexpr std::array<quint8, 6> DigitsOf(quint32 seconds)
 {
-    const std::array<quint8, 3> parts{quint8(seconds / 3600u), quint8((seconds % 3600u) / 60u),
-                                      quint8(seconds % 60u)};
+    const THourMinuteSecond split = SplitSeconds(seconds);
+    const std::array<quint8, 3> parts{quint8(split.Hours), quint8(split.Minutes),
+                                      quint8(split.Seconds)};
     return {quint8(parts[0] / 10), quint8(parts[0] % 10), quint8(parts[1] / 10),
             quint8(parts[1] % 10), quint8(parts[2] / 10), quint8(parts[2] % 10)};
 }

@@ -18,6 +18,7 @@ TMainThread::TMainThread(QObject* barWindow, QObject* displayWindow, const TRunS
       FPacing(pacing)
 {
     FMessageThread->AttachSnapshot(FSnapshot);
+    FMessageThread->AttachCounter(*FTimeThread);
     FMessageThread->AttachAfterBatch([this](bool runEnded) { AfterBatch(runEnded); });
     Start(TThreadPriority::TimeCritical);
 }
@@ -64,14 +65,7 @@ void TMainThread::SetBeepActive(bool value)
 
 std::optional<quint32> TMainThread::AdjustTotal(qint32 delta)
 {
-    const std::lock_guard adjusting(FAdjustLock);
-    return FMessageThread->ChangeTotal(delta, [this](quint32 total) {
-        const TTickResult tick = FTimeThread->SetTotal(total);
-        // A tick already copied but not posted yet is copied again with the new total.
-        if (FSnapshot.Load().Elapsed == tick.Elapsed)
-            FSnapshot.Store(tick);
-        return tick;
-    });
+    return FMessageThread->ChangeTotal(delta);
 }
 
 bool TMainThread::WaitUntilRunning(std::chrono::nanoseconds target)
@@ -119,15 +113,13 @@ void TMainThread::Body()
     // The counting worker stays parked until Run.
     for (qint64 pass = 0;; ++pass) {
         {
-            // A paused engine stands still where it is: it reads its stop request only once it
-            // runs again (or is destroyed), also when the pause let it finish a pass. Once its
-            // end is posted there is nothing left to run.
+            // A paused engine stands still where it is until it runs again or is destroyed,
+            // also when the pause let it finish a pass. Once its end is posted there is nothing
+            // left to run.
             std::unique_lock lock(FLock);
             FChanged.wait(lock, [this] { return FQuit || FRunEnded || !FPaused; });
             if (FQuit || FRunEnded)
                 return;
-            if (FStopRequested)
-                break;
         }
         const auto start = FPacing.PassLength * pass;
         if (pass == 0) {
@@ -148,10 +140,7 @@ void TMainThread::Body()
             if (FRunEnded)
                 return;
         }
-        {
-            const std::lock_guard adjusting(FAdjustLock);
-            FSnapshot.Store(FTimeThread->Results());
-        }
+        FTimeThread->StoreResults(FSnapshot);
         FMessageThread->Resume();
     }
 }

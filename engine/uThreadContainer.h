@@ -1,5 +1,38 @@
 #pragma once
 
+// The tick engine of one run, and how its threads share it.
+//
+// Threads:
+// - the run bar's (the user-interface thread) makes the engine, calls Resume, Suspend,
+//   SetBeepActive and AdjustTotal, and destroys it, which joins the three others at once;
+// - the pacing worker (TMainThread::Body) keeps the passes' deadlines, copies each pass's tick
+//   into the snapshot and wakes the notifier;
+// - the notifier (TMessageThread) posts each batch to the two windows, then wakes the counting
+//   worker for the next tick, or marks the run's end (AfterBatch);
+// - the counting worker (TTimeThread) makes one tick of the run's count per wake.
+//
+// Owners:
+// - the running time (started, paused, where running time 0 lies, when the pause came) and
+//   whether the end has been posted: the pacing worker's object, under its FLock;
+// - the count, and with it the run's total: the counting worker, under its FTickLock. Nothing
+//   else keeps the total: the notifier asks the counting worker for it, the display is sent it;
+// - the latest tick copied for the notifier: the snapshot, under its own lock; written by the
+//   pacing worker once a pass and, on a move of the total, by the thread that moves it;
+// - what the windows have been sent (the tens shown, the phase, the ticks posted, the end):
+//   the notifier, under its FPostLock;
+// - each worker's wakes and its life: its own FLock (TWorkerThread).
+//
+// Lock order, outermost first: a thread holding one of these takes only those after it.
+//   notifier's FPostLock -> counting worker's FTickLock -> snapshot's lock
+// A move of the total (AdjustTotal) takes all three in that order: the notifier's, so that the
+// move falls between two batches and no other move crosses it; the counting worker's, to move
+// the total and copy its latest tick again when that tick is already in the snapshot; the
+// snapshot's for that copy. The pacing worker's copy takes the last two, a batch the first and
+// the last. The workers' FLocks guard only their own flags and wakes, and are held with no other
+// lock but in one place: AfterBatch, on the notifier's thread, wakes the counting worker (its
+// FLock) under the pacing worker's FLock. Six locks in all: these three FLocks and the three
+// above.
+
 #include "uChronoSnapshot.h"
 #include "uMessageThread.h"
 #include "uRunSettings.h"
@@ -8,18 +41,18 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QObject;
 
-// Where a pass falls in running time: pass k starts at (k - 1) x PassLength and ends NotifyAt
-// later, when the pacing worker copies the pass's tick into the snapshot and wakes the notifier.
-// The tick of the first pass is made at Run; each later one as soon as the batch before it is
-// posted, by the notifier waking the counting worker (PassLength - NotifyAt before the pass's
-// start). So the pacing worker wakes once a pass, at its deadline. A copy made earlier in the
-// pass would hold the same values: nothing but a move of the total changes the counting worker's
-// results between its tick and the notification, and a move also updates a copy already made.
+// Where a pass falls in running time: pass k, counted from 0, starts at k x PassLength and ends
+// NotifyAt later, when the pacing worker copies the pass's tick into the snapshot and wakes the
+// notifier. The tick of pass 0 is made at the first Resume; each later one as soon as the batch
+// before it is posted, by the notifier waking the counting worker (PassLength - NotifyAt before
+// the pass's start). So the pacing worker wakes once a pass, at its deadline. A copy made earlier
+// in the pass would hold the same values: nothing but a move of the total changes the counting
+// worker's results between its tick and the notification, and a move also updates a copy
+// already made.
 struct TPacing
 {
     std::chrono::nanoseconds PassLength = std::chrono::seconds(1);
@@ -44,7 +77,6 @@ public:
 
     void Resume();  // starts the run, or continues it after a pause
     void Suspend(); // pauses the run
-    // Terminate ends the run after the pass being made; WaitFor waits for the pacing worker.
 
     // Switches the intermediate beeps on or off; from the next tick on.
     void SetBeepActive(bool value);
@@ -69,9 +101,6 @@ private:
     std::unique_ptr<TTimeThread> FTimeThread;
     std::unique_ptr<TMessageThread> FMessageThread;
     TPacing FPacing;
-    // Taken by a change of the total and by the copy of a tick into the snapshot: a tick copied
-    // is never older than the total.
-    std::mutex FAdjustLock;
 
     // Guarded by FLock.
     bool FStarted = false;

@@ -16,10 +16,10 @@ void TTimeThread::NextTick()
     FCount.Tick(FBeepActive.load());
 }
 
-quint32 TTimeThread::Current() const
+quint32 TTimeThread::Total() const
 {
     const std::lock_guard lock(FTickLock);
-    return FCount.Current();
+    return FCount.Total();
 }
 
 TTickResult TTimeThread::Results() const
@@ -28,11 +28,21 @@ TTickResult TTimeThread::Results() const
     return FCount.Results();
 }
 
-TTickResult TTimeThread::SetTotal(quint32 total)
+void TTimeThread::StoreResults(TChronoSnapshot& snapshot) const
+{
+    const std::lock_guard lock(FTickLock);
+    snapshot.Store(FCount.Results());
+}
+
+TTickResult TTimeThread::SetTotal(quint32 total, TChronoSnapshot& snapshot)
 {
     const std::lock_guard lock(FTickLock);
     FCount.SetTotal(total);
-    return FCount.Results();
+    const TTickResult tick = FCount.Results();
+    // A tick already copied but not posted yet is copied again with the new total.
+    if (snapshot.Load().Elapsed == tick.Elapsed)
+        snapshot.Store(tick);
+    return tick;
 }
 
 void TTimeThread::Step()

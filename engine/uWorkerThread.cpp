@@ -44,15 +44,6 @@ void TWorkerThread::Join()
         FThread.join();
 }
 
-void TWorkerThread::Terminate()
-{
-    {
-        const std::lock_guard lock(FLock);
-        FStopRequested = true;
-    }
-    FChanged.notify_all();
-}
-
 bool TWorkerThread::WaitFor(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(FLock);
@@ -82,9 +73,8 @@ void TParkedWorker::Resume()
 void TParkedWorker::WaitParked()
 {
     std::unique_lock lock(FLock);
-    FChanged.wait(
-        lock, [this] { return FEnded || FStopRequested || FQuit || (FPending == 0 && !FBusy); });
-    // A stop request still lets a step in progress finish before the caller goes on.
+    FChanged.wait(lock, [this] { return FEnded || FQuit || (FPending == 0 && !FBusy); });
+    // A destruction under way still lets a step in progress finish before the caller goes on.
     FChanged.wait(lock, [this] { return FEnded || !FBusy; });
 }
 
@@ -92,8 +82,8 @@ void TParkedWorker::Body()
 {
     std::unique_lock lock(FLock);
     for (;;) {
-        FChanged.wait(lock, [this] { return FPending > 0 || FStopRequested || FQuit; });
-        if (FStopRequested || FQuit)
+        FChanged.wait(lock, [this] { return FPending > 0 || FQuit; });
+        if (FQuit)
             return;
         --FPending;
         FBusy = true;

@@ -18,19 +18,18 @@ enum class TThreadPriority
 // CAP_SYS_NICE and no RLIMIT_RTPRIO) leaves the thread at the normal level and this returns false.
 bool ApplyThreadPriority(TThreadPriority priority);
 
-// The life of every thread of the engine: started once with Start, asked to end with Terminate
-// (its body ends at its next stopping point), waited for with WaitFor and joined on destruction,
-// where the body is told to quit at once. A derived class calls Join first in its destructor, so
-// that the thread has ended before the fields its body uses go.
+// The life of every thread of the engine: started once with Start and joined on destruction,
+// where the body is told to quit at once (it never waits longer than a lock is held). A derived
+// class calls Join first in its destructor, so that the thread has ended before the fields its
+// body uses go.
 class TWorkerThread
 {
 public:
     TWorkerThread(const TWorkerThread&) = delete;
     TWorkerThread& operator=(const TWorkerThread&) = delete;
 
-    // Stop request: the body ends at its next stopping point.
-    void Terminate();
-    // Waits at most limit for the body to end; true when it has.
+    // Waits at most limit for the body to end of itself (the pacing worker, once the run's end
+    // is posted); true when it has.
     bool WaitFor(std::chrono::milliseconds limit);
 
 protected:
@@ -41,13 +40,12 @@ protected:
     void Start(TThreadPriority priority);
     // Tells the body to quit at once and joins the thread.
     void Join();
-    // The thread's work. It returns on a stop request or when the object is destroyed.
+    // The thread's work. It returns when the object is destroyed, or earlier of itself.
     virtual void Body() = 0;
 
     // FLock guards the flags below and the derived class's own; FChanged tells of every change.
     mutable std::mutex FLock;
     std::condition_variable FChanged;
-    bool FStopRequested = false;
     bool FQuit = false;  // the object is being destroyed
     bool FEnded = false; // the body has returned
 
@@ -58,8 +56,8 @@ private:
 };
 
 // A worker thread that is created parked and makes exactly one step per wake: wakes given while
-// it is busy are counted, none is lost. A stop request ends it at the top of its next cycle,
-// serving no further wake.
+// it is busy are counted, none is lost. Its destruction lets a step under way finish and serves
+// no further wake.
 class TParkedWorker : public TWorkerThread
 {
 public:

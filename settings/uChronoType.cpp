@@ -1,21 +1,23 @@
 #include "uChronoType.h"
 
+#include "uDuration.h"
+
 using namespace Qt::StringLiterals;
 
 void TTimeVardule::SetPart(quint8 index, quint8 value)
 {
     FParts[index] = value;
-    FTotal = quint32(FParts[0]) * 3600u + quint32(FParts[1]) * 60u + quint32(FParts[2]);
+    FTotal = SecondsOf(FParts[0], FParts[1], FParts[2]);
     ComputeDigits();
 }
 
 void TTimeVardule::SetSeconds(quint32 value)
 {
     FTotal = value;
-    FParts[0] = quint8(value / 3600u); // low 8 bits of the hours
-    const quint32 rest = value % 3600u;
-    FParts[1] = quint8(rest / 60u);
-    FParts[2] = quint8(rest % 60u);
+    const THourMinuteSecond split = SplitSeconds(value);
+    FParts[0] = quint8(split.Hours); // low 8 bits of the hours
+    FParts[1] = quint8(split.Minutes);
+    FParts[2] = quint8(split.Seconds);
     ComputeDigits();
 }
 

@@ -1,5 +1,6 @@
 #include "uConfig.h"
 
+#include "uDuration.h"
 #include "uScreenSizes.h"
 #include "uVersionData.h"
 
@@ -79,7 +80,7 @@ quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)
 {
     // The stored integer is signed: a negative one is below the range, not beyond it.
     const qint32 seconds = static_cast<qint32>(stored);
-    return quint32(std::clamp<qint32>(seconds, qint32(least), qint32(MaxSeconds)));
+    return quint32(std::clamp<qint32>(seconds, qint32(least), qint32(MaxRunTotal)));
 }
 
 qint32 TConfig::WarningTimeInRange(qint32 stored)
@@ -141,7 +142,7 @@ bool TConfig::SetSoundType(TSoundKind kind, qint32 value)
     if (value == type)
         return false;
     type = value;
-    return value == 1;
+    return SoundSourceOf(value) == TSoundSource::File;
 }
 
 void TConfig::SetSoundPath(TSoundKind kind, const QString& path)

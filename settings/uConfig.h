@@ -13,6 +13,20 @@ enum class TSoundKind : qint32
     Warning = 2, // the cue of the warning time before the end
 };
 
+// Where a sound comes from; the numbers are those stored in the settings (TypeFinalSound,
+// TypeBeepSound, TypeWarningSound) and the options window's list indexes.
+enum class TSoundSource : qint32
+{
+    BuiltIn = 0, // the program's own sound
+    File = 1,    // the WAV file chosen for it
+};
+
+// A stored sound type: 0 the built-in sound, anything else the file.
+constexpr TSoundSource SoundSourceOf(qint32 stored)
+{
+    return stored == 0 ? TSoundSource::BuiltIn : TSoundSource::File;
+}
+
 // Vardule's settings: the persisted values of the stopwatch, live while the program runs.
 class TConfig final : public TConfigAbstract
 {
@@ -28,7 +42,7 @@ public:
     QString IntermediateBeepPath;
     std::unique_ptr<TTimeVardule> TotalTime;
     std::unique_ptr<TTimeVardule> InterBeepTime;
-    qint32 TypeFinalSound = 0; // 0 the built-in sound, otherwise the file
+    qint32 TypeFinalSound = 0; // a TSoundSource as stored
     qint32 TypeBeepSound = 0;
     quint8 UserScreenSize = 1; // an index of ScreenSizes, or FullWidthScreenSize
     QString DisplayScreen;     // the name of the screen the display opens on; empty: the main
@@ -47,12 +61,12 @@ public:
 
     void SetBeepActive(bool value) { BeepActive = value; }
     void SetTypeInc(qint32 value) { TypeInc = value; }
-    // Sets the type of a sound: 0 the built-in sound, otherwise the file. True when the type
+    // Sets the type of a sound (a TSoundSource as stored). True when the type
     // has just become the file's, which is then to be chosen (SetSoundPath); a choice cancelled
     // keeps the type and the path the sound had.
     bool SetSoundType(TSoundKind kind, qint32 value);
     void SetSoundPath(TSoundKind kind, const QString& path);
-    // The type (0 the built-in sound, otherwise the file) and the file of a sound.
+    // The type (a TSoundSource as stored) and the file of a sound.
     qint32 SoundType(TSoundKind kind) const;
     const QString& SoundPath(TSoundKind kind) const;
 
@@ -65,12 +79,10 @@ public:
     void SaveConfig() override;
     void FreeConfig() override;
 
-    // The longest duration the windows offer: 24 h 59 min 59 s.
-    static constexpr quint32 MaxSeconds = 24 * 3600 + 59 * 60 + 59;
     // The shortest run: a total of 0 would be no run at all, and would end counting down but
     // never counting up.
     static constexpr quint32 MinTotalSeconds = 1;
-    // A stored duration brought into least..MaxSeconds (a negative one to least).
+    // A stored duration brought into least..MaxRunTotal (a negative one to least).
     static quint32 SecondsInRange(quint32 stored, quint32 least = 0);
     // The warning time goes by whole minutes, up to an hour before the end.
     static constexpr qint32 WarningStepSeconds = 60;

@@ -165,7 +165,7 @@ void TConfigAbstract::AddFields(std::span<const TFieldDescRec> fields)
                        f.FieldData);
         if (nullMember || !BindingFits(f.FieldKind, f.FieldData))
             throw EVarduleError(
-                u"TConfigField.Create: Le membre lié au champ '%1' ne convient pas à son type."_s
+                u"TConfigAbstract.AddFields: Le membre lié au champ '%1' ne convient pas à son type."_s
                     .arg(f.FieldName));
         FFields.push_back(f);
     }

@@ -100,12 +100,10 @@ public:
     // Set when the load found that the settings cannot be stored: saves then store nothing.
     const std::optional<TSettingsNotKept>& SettingsNotKept() const { return FNotKept; }
 
-    const QString& KeyPath() const { return FKeyPath; }
     TInfoVersion& VersionInfo() { return *FVersionInfo; }
     const TInfoVersion& VersionInfo() const { return *FVersionInfo; }
     TApplicationInfo& Application() { return FApplication; }
     const TApplicationInfo& Application() const { return FApplication; }
-    const std::vector<TFieldDescRec>& Fields() const { return FFields; }
 
 protected:
     // Builds the version information, the key path and the registry accessor.

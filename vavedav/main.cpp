@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     for (const QString& name : QDir(u":/vavedav"_s).entryList({u"vavedav-*.png"_s}))
         icon.addFile(u":/vavedav/"_s + name);
     QApplication::setWindowIcon(icon);
-    QApplication::setDesktopFileName(u"example.norvane.vavedav"_s);
+    QApplication::setDesktopFileName(QStringLiteral(VAVEDAV_APP_ID));
 
     THMS window;
     window.show();

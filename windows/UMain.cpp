@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPoint>
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QThread>
@@ -43,6 +44,9 @@ const QString BeepOnHint = u"Désactiver les beep"_s;
 const QString BeepOffHint = u"Activer les beep"_s;
 constexpr int CfgPanelBeepHeight = 158;
 constexpr int CfgPanelHeight = 110;
+// Where the main window opens (its frame's top-left corner, in screen pixels) until a place is
+// stored: the stored place, applied once the window is made, replaces it.
+constexpr QPoint FirstPlace(393, 123);
 
 // A plain top-level widget is a mere "filler" to assistive technologies: the main window is
 // announced as the program's window.
@@ -94,7 +98,7 @@ TMain::TMain(QWidget* owner)
     QAccessible::installFactory(MainWindowAccessible);
     ui->setupUi(this);
     setFixedSize(size());
-    move(393, 123);
+    move(FirstPlace);
     setWindowTitle(Config->AppCaption(TAppCaption::Title));
 
     FMainPopup = new QMenu(this);

@@ -26,12 +26,9 @@
 #include <array>
 
 using namespace Qt::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
 
-// How long the bar waits for an engine's pacing worker to end before it goes on regardless.
-constexpr auto EngineEndWait = 500ms;
 // Pixels between the bar and the end-of-run box.
 constexpr int EndOfRunBoxGap = 8;
 // The bar's overtime text, the red of the display's digits darkened to read on a light panel.
@@ -501,64 +498,58 @@ void TNavigChrono::CloseNavigChrono()
 {
     if (!FEngine)
         return;
-    const TBusyCursor busy;
-    FEngine->Suspend();
-    FEngine->Terminate();
-    FEngine->WaitFor(EngineEndWait);
+    // The engine's destruction joins its threads at once, whatever the run's state; what it
+    // posted before is dropped on arrival, the bar having no engine any more.
+    FEngine.reset();
     if (parentWidget() != nullptr) {
         // The main window stays where it was, unless its screen has gone meanwhile.
         BringOnScreen(parentWidget());
         parentWidget()->show();
     }
-    FEngine.reset();
     // The display goes with the bar, which its owner frees once the showing has ended.
     FDisplay->hide();
 }
 
-bool TNavigChrono::event(QEvent* event)
+void TNavigChrono::customEvent(QEvent* event)
 {
-    if (const auto* message = dynamic_cast<const TChronoMessage*>(event);
-        message != nullptr && WndProc(*message))
-        return true;
-    return QDialog::event(event);
+    if (const TChronoMessage* message = ChronoMessageOf(event))
+        Receive(*message);
 }
 
-bool TNavigChrono::WndProc(const TChronoMessage& message)
+void TNavigChrono::Receive(const TChronoMessage& message)
 {
-    switch (message.Message()) {
+    // Left in the queue by an engine that has been stopped since: nothing to act on.
+    if (!FEngine)
+        return;
+    switch (message.Id()) {
     case WM_CHRONO_FINISHED:
-        // Left in the queue by an engine that has been stopped since: nothing to report. A run
-        // counting its overtime ends only when that count is full: the class sees it on the
-        // display, and the teacher ends the run from the bar.
-        if (FEngine && FEndMode == TEndMode::Stop)
+        // A run counting its overtime ends only when that count is full: the class sees it on
+        // the display, and the teacher ends the run from the bar.
+        if (FEndMode == TEndMode::Stop)
             EndOfRun();
-        else if (FEngine)
+        else
             ui->BtnPause->setEnabled(false);
-        return true;
+        return;
     case WM_CHRONO_WARNING:
-        if (FEngine)
-            PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
-        return true;
+        PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
+        return;
     case WM_CHRONO_BARPHASE:
-        if (FEngine)
-            ChangePhase(static_cast<TRunPhase>(message.WParam()));
-        return true;
+        if (const auto* reached = message.Get<TPhaseReached>())
+            ChangePhase(reached->Phase);
+        return;
     case WM_CHRONO_BEEP:
-        if (FEngine)
-            PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
-        return true;
+        PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
+        return;
     case WM_CHRONO_FINALSOUND:
-        if (FEngine)
-            PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
-        return true;
+        PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
+        return;
     default:
-        return false;
+        return;
     }
 }
 
 void TNavigChrono::EndOfRun()
 {
-    FEngine->Terminate();
     QMessageBox box(QMessageBox::Information, u"Information"_s,
                     u"Le chronométrage est terminé..."_s, QMessageBox::Ok, this);
     // The display stays above every window: the box, above them too, opens where the display
@@ -582,7 +573,6 @@ void TNavigChrono::EndOfRun()
     // The bar may have been closed while the box was open.
     if (!FEngine)
         return;
-    FEngine->WaitFor(EngineEndWait);
     MakeReady();
 }
 

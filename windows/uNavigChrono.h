@@ -110,15 +110,15 @@ Q_SIGNALS:
     void RemoteWanted();
 
 protected:
-    bool event(QEvent* event) override;
+    void customEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // Handles the engine's messages to the bar; false for any other event.
-    bool WndProc(const TChronoMessage& message);
+    // Acts on one of the engine's messages to the bar.
+    void Receive(const TChronoMessage& message);
     void EndOfRun();
     // A fresh engine for the same run, the display's start picture, Run enabled.
     void MakeReady();

@@ -232,7 +232,7 @@ void TOptionsScreen::SelectSound(QObject* sender)
 void TOptionsScreen::ChangeTypeSound()
 {
     const int index = ui->SoundComboBox->currentIndex();
-    ui->StaticFile->setVisible(index != 0);
+    ui->StaticFile->setVisible(SoundSourceOf(index) == TSoundSource::File);
     SetCurrentType(index);
     ui->StaticFile->setText(CurrentPath());
     CheckChosenFile();
@@ -241,7 +241,7 @@ void TOptionsScreen::ChangeTypeSound()
 
 void TOptionsScreen::CheckChosenFile()
 {
-    if (ui->SoundComboBox->currentIndex() != 1)
+    if (SoundSourceOf(ui->SoundComboBox->currentIndex()) != TSoundSource::File)
         return;
     const QString path = CurrentPath();
     if (!path.isEmpty()) {
@@ -288,7 +288,7 @@ void TOptionsScreen::ReadCurrentSound()
     }
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
-    if (type != 0) {
+    if (SoundSourceOf(type) == TSoundSource::File) {
         TWaveFormat format;
         const TWaveProblem problem = CheckWaveFile(CurrentPath(), &format);
         const QString warning = SoundFileWarning(CurrentPath(), problem, format);

@@ -1,5 +1,7 @@
 #include "uRunStatus.h"
 
+#include "uDuration.h"
+
 using namespace Qt::StringLiterals;
 
 QString RunStateName(TRunState state)
@@ -23,9 +25,10 @@ QString RunStateName(TRunState state)
 
 QString ShownText(quint32 seconds)
 {
-    return u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
-        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
+    const THourMinuteSecond split = SplitSeconds(seconds);
+    return u"%1:%2:%3"_s.arg(split.Hours, 2, 10, QChar(u'0'))
+        .arg(split.Minutes, 2, 10, QChar(u'0'))
+        .arg(split.Seconds, 2, 10, QChar(u'0'));
 }
 
 QString StatusLine(const TRunStatus& status)

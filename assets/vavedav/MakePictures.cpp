@@ -116,7 +116,7 @@ QImage Logo()
     Plate(painter, QRectF(image.rect()).adjusted(1, 1, -1, -1));
     ClockEmblem(painter, QPointF(20, 21.5));
 
-    const QString name = QStringLiteral("Norvane");
+    const QString name = QStringLiteral(VARDULE_MAKER);
     const QFont font = FittingFont(QStringLiteral("Arial"), 20, true, false, name, 78);
     DrawWord(painter, QRect(36, 0, 80, 43), font, name, Qt::white, QColor());
     return image;

@@ -88,15 +88,16 @@ template <typename F> double Time(F&& work)
 void PostBatch(QObject* display, quint32 k, std::array<quint8, 3>& parts,
                std::array<quint8, 3>& sentTens)
 {
-    PostChronoMessage(display, WM_CHRONO_PROGRESS, k, 0);
+    PostChronoMessage(display, WM_CHRONO_PROGRESS, TProgress{quint32(k)});
     const std::array<quint8, 3> now{quint8(k / 3600), quint8(k / 60 % 60), quint8(k % 60)};
     for (int c = 2; c >= 0; --c) {
         if (now[size_t(c)] == parts[size_t(c)] && c != 2)
             continue;
-        PostChronoMessage(display, WM_CHRONO_DIGIT, quintptr(2 * c + 1), now[size_t(c)] % 10);
+        PostChronoMessage(display, WM_CHRONO_DIGIT,
+                          TDigitShown{quint8(2 * c + 1), quint8(now[size_t(c)] % 10)});
         const quint8 tens = now[size_t(c)] / 10;
         if (tens != sentTens[size_t(c)]) {
-            PostChronoMessage(display, WM_CHRONO_DIGIT, quintptr(2 * c), tens);
+            PostChronoMessage(display, WM_CHRONO_DIGIT, TDigitShown{quint8(2 * c), quint8(tens)});
             sentTens[size_t(c)] = tens;
         }
     }
@@ -330,10 +331,10 @@ std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
     TWatchChrono watch(nullptr, size, run);
     ShowAndSettle(watch);
     // The display as the engine leaves it 10 minutes into the run.
-    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, Ran, 0);
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(Ran)});
     const std::array<quint8, 6> left = DigitsOf(Start - Ran);
     for (size_t k = 0; k < left.size(); ++k)
-        PostChronoMessage(&watch, WM_CHRONO_DIGIT, k, left[k]);
+        PostChronoMessage(&watch, WM_CHRONO_DIGIT, TDigitShown{quint8(k), quint8(left[k])});
     QCoreApplication::sendPostedEvents(&watch);
     TSentState sent{{left[0], left[2], left[4]}, TRunPhase::Normal};
     // The phase of the run as a move leaves it: no warning, no end in reach.
@@ -352,7 +353,7 @@ std::pair<TFigures, TFigures> RunMoves(const TScreenSize& size, quint32 moves)
         total = moved;
         for (int p = 0; p < batch.Count; ++p) {
             const TChronoPost& post = batch.Posts[size_t(p)];
-            PostChronoMessage(post.Receiver, post.Message, post.WParam, post.LParam);
+            PostChronoMessage(post.Receiver, post.Message, post.Payload);
         }
         batches.push_back(Time([&] { QCoreApplication::sendPostedEvents(&watch); }));
         SyncWithServer();

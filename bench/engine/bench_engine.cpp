@@ -49,11 +49,13 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
+    void customEvent(QEvent* event) override
     {
-        AcceptChronoMessage(event);
+        const TChronoMessage* message = ChronoMessageOf(event);
+        if (message == nullptr)
+            return;
         const auto now = Clock::now();
-        const int type = static_cast<int>(event->type());
+        const TChronoMessageId type = message->Id();
         if (type == WM_CHRONO_PROGRESS) {
             const std::lock_guard lock(FLock);
             FTimes.push_back(now);
@@ -63,10 +65,7 @@ protected:
                 FFinished = true;
             }
             FChanged.notify_all();
-        } else if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_PROGRESS) {
-            return QObject::event(event);
         }
-        return true;
     }
 
 private:

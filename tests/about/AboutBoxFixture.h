@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeVersionOwner.h"
 #include "uInfoVersion.h"
 #include "uVersionData.h"
 
@@ -8,13 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
-// Version data for the about box's tests: Vardule's own, with the mail and web-site strings
-// present or not, and a fixed host system.
-struct TAboutFixture : TVersionOwner
+// Version data for the about box's tests: Vardule's own, with the mail address present or not,
+// and a fixed host system.
+struct TAboutFixture : TFakeVersionOwner
 {
-    bool beta = false;
-    bool Beta() const override { return beta; }
-
     TVersionResource resource = VarduleVersionResource();
     std::unique_ptr<TInfoVersion> info;
 
@@ -34,13 +32,11 @@ struct TAboutFixture : TVersionOwner
         return os;
     }
 
-    TAboutFixture(bool withMail, bool withUrl, const TOSVersion& os)
+    TAboutFixture(bool withMail, const TOSVersion& os)
     {
         if (!withMail)
             resource.Strings.remove(Key("eMail"));
-        if (withUrl)
-            resource.Strings.insert(Key("URL"), u"https://norvane.example/vardule"_s);
         info = std::make_unique<TInfoVersion>(this, &resource, os);
     }
-    TAboutFixture(bool withMail, bool withUrl) : TAboutFixture(withMail, withUrl, WindowsNT()) {}
+    explicit TAboutFixture(bool withMail) : TAboutFixture(withMail, WindowsNT()) {}
 };

@@ -120,7 +120,6 @@ private Q_SLOTS:
     void mailAddress_data();
     void mailAddress();
     void mailHandlerFailureWarns();
-    void urlLineRaises();
 
     void cursors();
     void malformedCursorPattern_data();
@@ -149,25 +148,22 @@ void TestAboutBox::cleanup()
 void TestAboutBox::boxGeometry_data()
 {
     QTest::addColumn<bool>("mail");
-    QTest::addColumn<bool>("url");
     QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("memoTop");
     QTest::addColumn<QPoint>("okPos");
 
-    QTest::newRow("as shipped") << true << false << QSize(250, 208) << 118 << QPoint(174, 182);
-    QTest::newRow("both addresses") << true << true << QSize(250, 224) << 134 << QPoint(174, 198);
-    QTest::newRow("neither") << false << false << QSize(250, 192) << 102 << QPoint(174, 166);
+    QTest::newRow("as shipped") << true << QSize(250, 208) << 118 << QPoint(174, 182);
+    QTest::newRow("without a mail address") << false << QSize(250, 192) << 102 << QPoint(174, 166);
 }
 
 void TestAboutBox::boxGeometry()
 {
     QFETCH(bool, mail);
-    QFETCH(bool, url);
     QFETCH(QSize, client);
     QFETCH(int, memoTop);
     QFETCH(QPoint, okPos);
 
-    TAboutFixture data(mail, url);
+    TAboutFixture data(mail);
     TProgramFolder folder;
     // Each opening starts again from the base size: three boxes in a row measure the same.
     for (int opening = 0; opening < 3; ++opening) {
@@ -181,12 +177,11 @@ void TestAboutBox::boxGeometry()
         QCOMPARE(box.OkButton->text(), u"&Ok"_s);
         QCOMPARE(box.windowTitle(), u"A propos..."_s);
         QCOMPARE(box.MailLabel != nullptr, mail);
-        QCOMPARE(box.UrlLabel != nullptr, url);
 
-        // "eMail:" and "URL:" are painted left of their addresses only when these exist.
+        // "eMail:" is painted left of the address only when there is one.
         const QImage image = Render(box);
         QCOMPARE(DarkPixels(image, QRect(8, 96, 30, 13)) > 10, mail);
-        QCOMPARE(DarkPixels(image, QRect(8, 112, 30, 13)) > 10, url);
+        QCOMPARE(DarkPixels(image, QRect(8, 112, 30, 13)), 0);
         // Title, version and credit lines are always there.
         QVERIFY(DarkPixels(image, QRect(80, 8, 90, 28)) > 50);
         QVERIFY(DarkPixels(image, QRect(80, 40, 90, 24)) > 50);
@@ -212,7 +207,7 @@ void TestAboutBox::widthFromTexts()
     QFETCH(int, creditWidth);
     QFETCH(int, boxWidth);
 
-    const TAboutLayout layout = AboutLayout(titleWidth, creditWidth, true, false);
+    const TAboutLayout layout = AboutLayout(titleWidth, creditWidth, true);
     QCOMPARE(layout.BoxWidth, boxWidth);
     QCOMPARE(layout.InfoMemo.width(), boxWidth);
     QCOMPARE(layout.OkButton.left(), boxWidth - 76);
@@ -220,7 +215,7 @@ void TestAboutBox::widthFromTexts()
 
 void TestAboutBox::addressLabels()
 {
-    TAboutFixture data(true, true);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
 
@@ -240,11 +235,6 @@ void TestAboutBox::addressLabels()
         }
     QVERIFY2(blue > 20, qPrintable(QString::number(blue)));
     QCOMPARE(box.MailLabel->cursor().bitmap().toImage(), ScreenCursor(crMail).bitmap().toImage());
-
-    QCOMPARE(box.UrlLabel->text(), u"https://norvane.example/vardule"_s);
-    QCOMPARE(box.UrlLabel->pos(), QPoint(40, 112));
-    QCOMPARE(box.UrlLabel->toolTip(), u"Site de l'auteur"_s);
-    QCOMPARE(box.UrlLabel->cursor().shape(), Qt::PointingHandCursor);
 }
 
 void TestAboutBox::infoLines_data()
@@ -278,7 +268,7 @@ void TestAboutBox::infoLines()
     QFETCH(QStringList, notes);
     QFETCH(QStringList, middle);
 
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     if (withFile)
         folder.WriteInfoAdd(infoAdd);
@@ -323,7 +313,7 @@ void TestAboutBox::systemLines()
     TOSVersion os = TAboutFixture::WindowsNT(servicePack);
     os.PlatformId = platform;
     os.MinorVersion = minor;
-    const TAboutFixture data(true, false, os);
+    const TAboutFixture data(true, os);
     QCOMPARE(SystemLines(data.info->InfoOS()), lines);
     QCOMPARE(AboutInfoLines(*data.info, {}, {}).mid(4), lines);
 }
@@ -441,7 +431,7 @@ void TestAboutBox::mailAddress_data()
 // and the web site shown.
 void TestAboutBox::textsShowWhole()
 {
-    TAboutFixture data(true, true);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     box.show();
@@ -454,7 +444,7 @@ void TestAboutBox::mailAddress()
     QFETCH(bool, beta);
     QFETCH(QString, subject);
 
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     data.beta = beta;
     TProgramFolder folder;
     TMailCatcher catcher;
@@ -486,7 +476,7 @@ void TestAboutBox::mailAddress()
 void TestAboutBox::mailHandlerFailureWarns()
 {
     // The offscreen platform opens nothing: the desktop answers false.
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     box.show();
@@ -510,23 +500,9 @@ void TestAboutBox::mailHandlerFailureWarns()
     QVERIFY(box.isVisible()); // the box stays open
 }
 
-void TestAboutBox::urlLineRaises()
-{
-    TAboutFixture data(true, true);
-    TProgramFolder folder;
-    TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
-    try {
-        box.ShowURL();
-        QFAIL("ShowURL returned");
-    } catch (const EVarduleError& error) {
-        QCOMPARE(error.Message(),
-                 u"uConfigAbstract.TAboutBox.ShowURL: Fonction non Implémenté (Version sup)"_s);
-    }
-}
-
 void TestAboutBox::cursors()
 {
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     {
         TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
@@ -585,7 +561,7 @@ void TestAboutBox::pictureAndRelease()
     QGuiApplication::setWindowIcon(QIcon(red));
     const auto restore = qScopeGuard([&] { QGuiApplication::setWindowIcon(previous); });
 
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     QVERIFY(box.Picture() != nullptr);
@@ -600,7 +576,6 @@ void TestAboutBox::pictureAndRelease()
 
     box.ReleasePicture();
     QCOMPARE(box.Picture(), nullptr);
-    QCOMPARE(box.InfoSource(), nullptr);
     // Painting afterwards needs neither: the texts stay, the picture is gone.
     image = Render(box);
     QVERIFY(image.pixel(8, 8) != pure);
@@ -609,7 +584,7 @@ void TestAboutBox::pictureAndRelease()
 
 void TestAboutBox::escapeCloses()
 {
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     bool shown = false;
@@ -631,7 +606,7 @@ void TestAboutBox::escapeCloses()
 
 void TestAboutBox::listHandsFocusToOk()
 {
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     TProgramFolder folder;
     TAboutBox box(nullptr, data.info.get(), folder.ProgramPath());
     box.show();
@@ -644,13 +619,12 @@ void TestAboutBox::listHandsFocusToOk()
 
 void TestAboutBox::showAbout()
 {
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     data.info->Notes() = SampleNotes;
     QStringList lines;
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
         QVERIFY(box != nullptr);
-        QCOMPARE(box->InfoSource(), data.info.get());
         QVERIFY(box->Picture() != nullptr);
         lines = box->InfoMemo->toPlainText().split(u'\n');
         box->OkButton->click();

@@ -88,7 +88,7 @@ void TestAboutBoxMail::UseDesktop(const QString& home)
 void TestAboutBoxMail::clickOpensTheDesktopMailHandler()
 {
     UseDesktop(FDir.path());
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     QTemporaryDir program;
     WriteFile(program.filePath(u"info.add"_s), "Salle 12\nPoste du professeur\n");
     TAboutBox box(nullptr, data.info.get(), program.filePath(u"Vardule.exe"_s));
@@ -138,7 +138,7 @@ void TestAboutBoxMail::noMailHandlerWarns()
 {
     QTemporaryDir bare;
     UseDesktop(bare.path());
-    TAboutFixture data(true, false);
+    TAboutFixture data(true);
     QTemporaryDir program;
     TAboutBox box(nullptr, data.info.get(), program.filePath(u"Vardule.exe"_s));
 

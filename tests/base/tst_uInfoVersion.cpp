@@ -1,3 +1,4 @@
+#include "FakeVersionOwner.h"
 #include "uInfoVersion.h"
 #include "uVarduleError.h"
 
@@ -6,12 +7,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct BetaOwner : TVersionOwner
-{
-    bool beta = false;
-    bool Beta() const override { return beta; }
-};
 
 TVersionResource ResourceWith(const QString& translation, const QString& fileVersion)
 {
@@ -66,14 +61,14 @@ void TestInfoVersion::shippedData_data()
 void TestInfoVersion::shippedData()
 {
     QFETCH(int, index);
-    const BetaOwner owner;
+    const TFakeVersionOwner owner;
     const TInfoVersion info(&owner, &VarduleVersionResource());
     QTEST(info.GetInfo(quint8(index)), "text");
 }
 
 void TestInfoVersion::betaSuffix()
 {
-    BetaOwner owner;
+    TFakeVersionOwner owner;
     const TInfoVersion info(&owner, &VarduleVersionResource());
     owner.beta = true;
     QCOMPARE(info.GetInfo(17), u"ß"_s);
@@ -94,7 +89,7 @@ void TestInfoVersion::versionParts()
 {
     QFETCH(QString, fileVersion);
     QFETCH(QStringList, parts);
-    const BetaOwner owner;
+    const TFakeVersionOwner owner;
     const TVersionResource r = ResourceWith(u"040C04E4"_s, fileVersion);
     const TInfoVersion info(&owner, &r);
     for (int n = 1; n <= 4; ++n)
@@ -104,7 +99,7 @@ void TestInfoVersion::versionParts()
 
 void TestInfoVersion::noTranslationReadsNothing()
 {
-    const BetaOwner owner;
+    const TFakeVersionOwner owner;
     TVersionResource r = ResourceWith(u"040C04E4"_s, u"4.2.0.1"_s);
     r.Translations.clear();
     const TInfoVersion info(&owner, &r);
@@ -114,7 +109,7 @@ void TestInfoVersion::noTranslationReadsNothing()
 
 void TestInfoVersion::noResourceIsAnError()
 {
-    const BetaOwner owner;
+    const TFakeVersionOwner owner;
     const TInfoVersion info(&owner, nullptr);
     try {
         info.GetInfo(8);

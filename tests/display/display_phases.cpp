@@ -45,14 +45,14 @@ std::vector<TSecond> Seconds()
 
 void SendSecond(TWatchChrono& watch, const TSecond& second)
 {
-    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, second.Elapsed);
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(second.Elapsed)});
     if (second.Phase)
-        PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(*second.Phase));
+        PostChronoMessage(&watch, WM_CHRONO_PHASE, TPhaseReached{*second.Phase});
     // Up to the end the time counted; past it, the time past the end.
     const quint32 shown = second.Elapsed <= Total ? second.Elapsed : second.Elapsed - Total;
     const std::array<quint8, 6> digits = DigitsOf(shown);
     for (size_t d = 0; d < digits.size(); ++d)
-        PostChronoMessage(&watch, WM_CHRONO_DIGIT, d, digits[d]);
+        PostChronoMessage(&watch, WM_CHRONO_DIGIT, TDigitShown{quint8(d), quint8(digits[d])});
 }
 } // namespace
 

@@ -35,7 +35,7 @@ protected:
 
 void SendPhase(TWatchChrono& watch, TRunPhase phase)
 {
-    QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(phase), 0)));
+    QVERIFY(watch.Receive(TChronoMessage(WM_CHRONO_PHASE, TPhaseReached{phase})));
 }
 } // namespace
 
@@ -152,10 +152,11 @@ void TestWatchAccessible::TimeFollowsTheRun()
     const std::array<quint8, 6> after =
         DigitsOf(direction == TCountDirection::Up ? elapsed : 300 - elapsed);
 
-    QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, elapsed, 0)));
+    QVERIFY(watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(elapsed)})));
     for (int d = 5; d >= 0; --d) {
         if (after[size_t(d)] != before[size_t(d)])
-            QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), after[size_t(d)])));
+            QVERIFY(watch.Receive(
+                TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(d), quint8(after[size_t(d)])})));
     }
 
     QCOMPARE(watch.SpokenText(), expected);
@@ -229,13 +230,15 @@ void TestWatchAccessible::PhaseAnnouncedOnceOnEntry()
     };
     QStringList heard;
     for (const TSecond& second : seconds) {
-        QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, second.Elapsed, 0)));
+        QVERIFY(
+            watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(second.Elapsed)})));
         if (second.Phase)
             SendPhase(watch, *second.Phase);
         // Every second changes a digit or more.
         const std::array<quint8, 6> digits = DigitsOf(second.Elapsed);
         for (int d = 0; d < 6; ++d)
-            QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)])));
+            QVERIFY(watch.Receive(TChronoMessage(
+                WM_CHRONO_DIGIT, TDigitShown{quint8(d), quint8(digits[size_t(d)])})));
         if (appearances.Count > heard.size())
             heard.append(watch.PhaseAnnouncement());
     }

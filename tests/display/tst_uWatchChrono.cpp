@@ -31,7 +31,7 @@ using TPhases = QList<TRunPhase>;
 
 void SendPhase(TWatchChrono& watch, TRunPhase phase)
 {
-    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(phase), 0);
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, TPhaseReached{phase});
     QCoreApplication::sendPostedEvents(&watch);
 }
 
@@ -282,10 +282,9 @@ void TestWatchChrono::digitMessages_data()
     QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("shown");
     QTest::newRow("seconds units") << 5 << qint64(7) << u"000007"_s;
-    QTest::newRow("low byte only") << 5 << qint64(0x107) << u"000007"_s;
     QTest::newRow("hours tens") << 0 << qint64(2) << u"200000"_s;
     QTest::newRow("index past the digits") << 6 << qint64(3) << u"000000"_s;
-    QTest::newRow("huge index") << -1 << qint64(3) << u"000000"_s;
+    QTest::newRow("largest index") << 255 << qint64(3) << u"000000"_s;
 }
 
 // Posted digit messages reach the right box through the event queue, as the engine sends them.
@@ -295,7 +294,7 @@ void TestWatchChrono::digitMessages()
     QFETCH(qint64, value);
     QFETCH(QString, shown);
     TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
-    PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(qintptr(index)), qintptr(value));
+    PostChronoMessage(&watch, WM_CHRONO_DIGIT, TDigitShown{quint8(index), quint8(value)});
     QCoreApplication::sendPostedEvents(&watch);
     QCOMPARE(Shown(watch), shown);
 }
@@ -310,8 +309,8 @@ void TestWatchChrono::progressMessage()
     TPaintCounter gaugePaints(watch.Gauge());
     TPaintCounter digitPaints(watch.Digits(5));
 
-    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 30, 0);
-    PostChronoMessage(&watch, WM_CHRONO_DIGIT, 5, 1);
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(30)});
+    PostChronoMessage(&watch, WM_CHRONO_DIGIT, TDigitShown{quint8(5), quint8(1)});
     QCoreApplication::sendPostedEvents(&watch);
     QCOMPARE(watch.Gauge()->Position(), 30);
     QCOMPARE(watch.Gauge()->Percent(), 50);
@@ -325,11 +324,13 @@ void TestWatchChrono::progressMessage()
 void TestWatchChrono::digitAboveNine()
 {
     TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
-    QVERIFY_THROWS_EXCEPTION(EVarduleError, watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 10)));
+    QVERIFY_THROWS_EXCEPTION(
+        EVarduleError,
+        watch.Receive(TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(3), quint8(10)})));
     QCOMPARE(Shown(watch), u"000000"_s);
-    QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 3, 4)));
+    QVERIFY(watch.Receive(TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(3), quint8(4)})));
     QCOMPARE(Shown(watch), u"000400"_s);
-    QVERIFY(!watch.WndProc(TChronoMessage(WM_CHRONO_FINISHED, 0, 0)));
+    QVERIFY(!watch.Receive(TChronoMessage(WM_CHRONO_FINISHED)));
 }
 
 // A run counting down, second by second as the engine posts it, on a shown display: what is on
@@ -343,11 +344,12 @@ void TestWatchChrono::runDrawnAsWhole()
     QCoreApplication::processEvents();
     std::array<quint8, 6> shown = DigitsOf(Total);
     for (quint32 k = 1; k <= Total; ++k) {
-        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, k, 0);
+        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(k)});
         const std::array<quint8, 6> now = DigitsOf(Total - k);
         for (int d = 5; d >= 0; --d) {
             if (now[size_t(d)] != shown[size_t(d)])
-                PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(d), now[size_t(d)]);
+                PostChronoMessage(&watch, WM_CHRONO_DIGIT,
+                                  TDigitShown{quint8(d), quint8(now[size_t(d)])});
         }
         shown = now;
         QCoreApplication::sendPostedEvents(&watch);
@@ -381,8 +383,9 @@ void TestWatchChrono::setScreenSize()
     QCoreApplication::processEvents();
     const std::array<quint8, 6> digits = DigitsOf(37 * 60 + 48);
     for (int d = 0; d < 6; ++d)
-        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)]));
-    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, 37 * 60 + 48, 0));
+        watch.Receive(
+            TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(d), quint8(digits[size_t(d)])}));
+    watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(37 * 60 + 48)}));
 
     watch.SetScreenSize(size);
     QCoreApplication::processEvents();
@@ -404,7 +407,7 @@ void TestWatchChrono::setScreenSize()
     QCOMPARE(OnScreen(watch), expected);
 
     // And the run goes on at the new size.
-    watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, 9));
+    watch.Receive(TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(5), quint8(9)}));
     QCOMPARE(Shown(watch), u"003749"_s);
     QCOMPARE(OnScreen(watch), DrawnWhole(watch));
 }
@@ -485,11 +488,11 @@ void TestWatchChrono::phasesToldApartInGrey()
     const TScreenSize size =
         screen.width() == 640 ? ScreenSizeAt(0) : FullWidthSize(screen.width(), screen.height());
     TWatchChrono watch(nullptr, size, DisplayRun(TCountDirection::Up, 600));
-    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, 300, 0));
+    watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(300)}));
     QMap<TRunPhase, QImage> gauges;
     for (TRunPhase phase : {TRunPhase::Normal, TRunPhase::Warning, TRunPhase::Overtime,
                             TRunPhase::OvertimeFull, TRunPhase::Ended}) {
-        watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(phase), 0));
+        watch.Receive(TChronoMessage(WM_CHRONO_PHASE, TPhaseReached{phase}));
         gauges[phase] = Grey(DrawnWhole(watch).copy(watch.Gauge()->geometry()));
     }
     const QRect barStart(1, 1, 16, watch.Gauge()->height() - 2);
@@ -504,7 +507,7 @@ void TestWatchChrono::phasesToldApartInGrey()
     QVERIFY(gauges[TRunPhase::OvertimeFull] != gauges[TRunPhase::Overtime]);
     QCOMPARE(gauges[TRunPhase::Ended], gauges[TRunPhase::Normal]);
     QCOMPARE(watch.Gauge()->ShownText(), u"50%"_s);
-    watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, quintptr(TRunPhase::OvertimeFull), 0));
+    watch.Receive(TChronoMessage(WM_CHRONO_PHASE, TPhaseReached{TRunPhase::OvertimeFull}));
     QCOMPARE(watch.Gauge()->ShownText(), u"DÉPASSEMENT MAXIMAL"_s);
 }
 
@@ -516,16 +519,17 @@ void TestWatchChrono::overtimeKeepsGaugeFull()
     watch.show();
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QCoreApplication::processEvents();
-    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 300, 0);
-    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(TRunPhase::Overtime), 0);
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(300)});
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, TPhaseReached{TRunPhase::Overtime});
     QCoreApplication::sendPostedEvents(&watch);
     const QImage full = OnScreen(*watch.Gauge());
     for (quint32 past = 1; past <= 5; ++past) {
         // The engine counts the time past the end: 00:00:01, 00:00:02...
-        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 300 + past, 0);
+        PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(300 + past)});
         const std::array<quint8, 6> digits = DigitsOf(past);
         for (int d = 0; d < 6; ++d)
-            PostChronoMessage(&watch, WM_CHRONO_DIGIT, quintptr(d), digits[size_t(d)]);
+            PostChronoMessage(&watch, WM_CHRONO_DIGIT,
+                              TDigitShown{quint8(d), quint8(digits[size_t(d)])});
         QCoreApplication::sendPostedEvents(&watch);
         QCOMPARE(OnScreen(*watch.Gauge()), full);
     }
@@ -534,9 +538,9 @@ void TestWatchChrono::overtimeKeepsGaugeFull()
     QCOMPARE(watch.SpokenText(), u"00:00:05, dépassement"_s);
 
     // Ten minutes more: five of them left, counting down again.
-    PostChronoMessage(&watch, WM_CHRONO_TOTAL, 905, 0);
-    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, 306, 0);
-    PostChronoMessage(&watch, WM_CHRONO_PHASE, quintptr(TRunPhase::Normal), 0);
+    PostChronoMessage(&watch, WM_CHRONO_TOTAL, TTotalMoved{quint32(905)});
+    PostChronoMessage(&watch, WM_CHRONO_PROGRESS, TProgress{quint32(306)});
+    PostChronoMessage(&watch, WM_CHRONO_PHASE, TPhaseReached{TRunPhase::Normal});
     QCoreApplication::sendPostedEvents(&watch);
     QCOMPARE(watch.Gauge()->Mode(), TGaugeMode::Plain);
     QCOMPARE(watch.Gauge()->ShownText(), u"33%"_s);
@@ -549,8 +553,8 @@ void TestWatchChrono::unknownPhaseIgnored()
 {
     TWatchChrono watch(nullptr, ScreenSizeAt(0), DisplayRun());
     SendPhase(watch, TRunPhase::Warning);
-    for (quintptr unknown : {quintptr(5), quintptr(255), ~quintptr(0)}) {
-        QVERIFY(watch.WndProc(TChronoMessage(WM_CHRONO_PHASE, unknown, 0)));
+    for (const quint8 unknown : {quint8(5), quint8(255)}) {
+        QVERIFY(watch.Receive(TChronoMessage(WM_CHRONO_PHASE, TPhaseReached{TRunPhase(unknown)})));
         QCOMPARE(watch.Phase(), TRunPhase::Warning);
         QCOMPARE(watch.Digits(0)->LitColour(), DisplayPalette::SegmentWarning);
     }
@@ -568,7 +572,7 @@ void TestWatchChrono::resetAfterOvertime()
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     QCoreApplication::processEvents();
     const QImage before = OnScreen(watch);
-    watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, run.Total + 1, 0));
+    watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(run.Total + 1)}));
     SendPhase(watch, TRunPhase::Overtime);
     QVERIFY(watch.Flashing());
 
@@ -636,7 +640,8 @@ void TestWatchChrono::endFlash()
     QVERIFY(QTest::qWaitForWindowExposed(&watch));
     const std::array<quint8, 6> eights{8, 8, 8, 8, 8, 8};
     for (int d = 0; d < 6; ++d)
-        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, quintptr(d), eights[size_t(d)]));
+        watch.Receive(
+            TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(d), quint8(eights[size_t(d)])}));
     QCoreApplication::processEvents();
     for (TRunPhase phase : phases)
         SendPhase(watch, phase);
@@ -657,7 +662,8 @@ void TestWatchChrono::endFlash()
         QCOMPARE(watch.FlashTimer()->interval(), EndFlashSteps[step].Milliseconds);
         // The count goes on underneath: a second arrives at each step (each digit sent lights
         // its top segment).
-        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, quint8(9 - step)));
+        watch.Receive(
+            TChronoMessage(WM_CHRONO_DIGIT, TDigitShown{quint8(5), quint8(quint8(9 - step))}));
         StepFlash(watch);
     }
     QVERIFY(!watch.Flashing());

@@ -138,10 +138,12 @@ void TestWatchChronoX11::shownOnTop()
     // A minute of seconds, each drawing only what changed: the X server ends up with exactly
     // the display drawn whole.
     for (int k = 1; k <= 60; ++k) {
-        watch.WndProc(TChronoMessage(WM_CHRONO_PROGRESS, quintptr(k), 0));
-        watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 5, quintptr((5 + 10 - k % 10) % 10)));
+        watch.Receive(TChronoMessage(WM_CHRONO_PROGRESS, TProgress{quint32(k)}));
+        watch.Receive(TChronoMessage(WM_CHRONO_DIGIT,
+                                     TDigitShown{quint8(5), quint8((5 + 10 - k % 10) % 10)}));
         if (k % 10 == 0)
-            watch.WndProc(TChronoMessage(WM_CHRONO_DIGIT, 4, quintptr((4 + 6 - k / 10) % 6)));
+            watch.Receive(TChronoMessage(WM_CHRONO_DIGIT,
+                                         TDigitShown{quint8(4), quint8((4 + 6 - k / 10) % 6)}));
     }
     const QImage whole = DrawnWhole(watch);
     const auto onScreen = [&size] {

@@ -7,6 +7,7 @@
 // last minutes and its overtime, seen on the strip and heard.
 #include "CueRecording.h"
 #include "DesktopTool.h"
+#include "SettingsFile.h"
 #include "ShownTime.h"
 #include "uWindowSetting.h"
 
@@ -126,7 +127,7 @@ private Q_SLOTS:
     void lastMinutesAndOvertime();
 
 private:
-    QString KeyFile() const { return FConfig.path() + u"/Norvane/Vardule/4.conf"_s; }
+    QString KeyFile() const { return SettingsFileIn(FConfig.path()); }
     std::unique_ptr<QProcess> Launch(const QByteArray& startupId = {});
 
     QString FDesktop;

@@ -5,6 +5,7 @@
 // again, the time read off the screen all along; the main window, left on the projector, back on
 // the laptop's screen when the stopwatch closes after the cable is pulled.
 #include "DesktopTool.h"
+#include "SettingsFile.h"
 #include "ShownTime.h"
 #include "XorgDummyServer.h"
 
@@ -136,7 +137,7 @@ void TestVarduleScreensE2E::cleanup()
 
 void TestVarduleScreensE2E::Start(const QByteArray& settings)
 {
-    const QString file = FConfig.filePath(u"Norvane/Vardule/4.conf"_s);
+    const QString file = SettingsFileIn(FConfig.path());
     QVERIFY(QDir().mkpath(QFileInfo(file).path()));
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::WriteOnly));

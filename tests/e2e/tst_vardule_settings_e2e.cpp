@@ -3,6 +3,9 @@
 // Vardule to the front instead of writing the same file, a Vardule that was killed does not stop
 // the next one from starting, and the end of the session (SIGTERM, SIGHUP, SIGINT) saves what
 // closing saves, into a file that a kill during that save leaves whole.
+#include "DesktopTool.h"
+#include "SettingsFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,28 +23,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Runs a tool to its end and returns what it wrote; an empty answer when it failed.
-QByteArray Run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return {};
-    return process.readAllStandardOutput();
-}
-
 // The visible windows whose whole title is `title`, as X window numbers.
 QList<qulonglong> Windows(const QString& title)
 {
     const QString pattern = u'^' + QRegularExpression::escape(title) + u'$';
     QList<qulonglong> ids;
-    const QByteArray found =
-        Run(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern});
+    const QByteArray found = Run(
+        u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, pattern}, TToolFailure::Quiet);
     for (const QByteArray& id : found.trimmed().split('\n')) {
         if (!id.isEmpty())
             ids.append(id.toULongLong());
@@ -49,22 +37,19 @@ QList<qulonglong> Windows(const QString& title)
     return ids;
 }
 
-// The first visible window titled `title` within timeoutMs, 0 when none shows.
-qulonglong WaitForWindow(const QString& title, int timeoutMs = 15000)
+// How long a window of the program may take to show.
+constexpr int WindowWaitMs = 15000;
+
+// The window titled `title` as an X window number, 0 when none shows in time.
+qulonglong WindowNumber(const QString& title)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        if (const auto ids = Windows(title); !ids.isEmpty())
-            return ids.constLast();
-        QThread::msleep(50);
-    } while (clock.elapsed() < timeoutMs);
-    return 0;
+    return WaitForWindow(title, WindowWaitMs).toULongLong();
 }
 
 bool IsViewable(qulonglong window)
 {
-    return Run(u"xwininfo"_s, {u"-id"_s, QString::number(window)}).contains("IsViewable");
+    return Run(u"xwininfo"_s, {u"-id"_s, QString::number(window)}, TToolFailure::Quiet)
+        .contains("IsViewable");
 }
 
 // A window number from an xprop answer such as "_NET_ACTIVE_WINDOW(WINDOW): window id # 0x..".
@@ -136,7 +121,7 @@ private Q_SLOTS:
     void killDuringTheEndLeavesAWholeFile();
 
 private:
-    QString KeyFile() const { return FConfig->path() + u"/Norvane/Vardule/4.conf"_s; }
+    QString KeyFile() const { return SettingsFileIn(FConfig->path()); }
     std::unique_ptr<QProcess> Start();
     QProcessEnvironment Environment() const;
     // Runs Vardule as a client of the running one (--status, --run...): its exit status and
@@ -241,7 +226,7 @@ QProcess* TstVarduleSettingsE2E::StartAndChangeTotal()
         return nullptr;
     file.close();
     FStarted.push_back(Start());
-    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    const qulonglong main = WindowNumber(u"Vardule 4.2"_s);
     if (main == 0 || Client({u"--status"_s}).second != u"closed 00:05:00\n"_s)
         return nullptr;
     // Past the counting direction and the beeps' switch to the hours of the total.
@@ -329,7 +314,7 @@ void TstVarduleSettingsE2E::damagedFileIsRefusedUntouched()
 
     FStarted.push_back(Start());
     QProcess& vardule = *FStarted.back();
-    const qulonglong box = WaitForWindow(u"Vardule"_s);
+    const qulonglong box = WindowNumber(u"Vardule"_s);
     if (box == 0) {
         vardule.kill();
         vardule.waitForFinished();
@@ -366,7 +351,7 @@ void TstVarduleSettingsE2E::secondStartBringsTheFirstToTheFront()
     QFETCH(bool, minimized);
     FStarted.push_back(Start());
     QProcess& first = *FStarted.back();
-    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    const qulonglong main = WindowNumber(u"Vardule 4.2"_s);
     QVERIFY2(main != 0, "the main window did not show");
     const QByteArray stored = Digest(KeyFile());
     QVERIFY(!stored.isEmpty());
@@ -379,7 +364,7 @@ void TstVarduleSettingsE2E::secondStartBringsTheFirstToTheFront()
         cover = std::make_unique<QProcess>();
         cover->start(u"xmessage"_s, {u"-geometry"_s, u"600x500+300+50"_s, u"-title"_s,
                                      u"Autre fenetre"_s, u"Une autre application"_s});
-        const qulonglong other = WaitForWindow(u"Autre fenetre"_s);
+        const qulonglong other = WindowNumber(u"Autre fenetre"_s);
         QVERIFY(other != 0);
         Run(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, QString::number(other)});
         QTRY_VERIFY_WITH_TIMEOUT(SameWindow(RootWindowProperty("_NET_ACTIVE_WINDOW"), other), 5000);
@@ -407,7 +392,7 @@ void TstVarduleSettingsE2E::killedVarduleDoesNotBlockTheNext()
 {
     FStarted.push_back(Start());
     QProcess& killed = *FStarted.back();
-    QVERIFY(WaitForWindow(u"Vardule 4.2"_s) != 0);
+    QVERIFY(WindowNumber(u"Vardule 4.2"_s) != 0);
     ::kill(pid_t(killed.processId()), SIGKILL);
     QVERIFY(killed.waitForFinished());
     QVERIFY(!QDir(FRuntime->path())
@@ -416,7 +401,7 @@ void TstVarduleSettingsE2E::killedVarduleDoesNotBlockTheNext()
 
     FStarted.push_back(Start());
     QProcess& next = *FStarted.back();
-    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    const qulonglong main = WindowNumber(u"Vardule 4.2"_s);
     QVERIFY2(main != 0, "the next start did not open its window");
     PressKey(main, u"Escape"_s);
     QCOMPARE(Finish(next), 0);
@@ -434,9 +419,9 @@ void TstVarduleSettingsE2E::lockedDownHomeRunsAndSaysSoOnce()
 
     FStarted.push_back(Start());
     QProcess& vardule = *FStarted.back();
-    const qulonglong main = WaitForWindow(u"Vardule 4.2"_s);
+    const qulonglong main = WindowNumber(u"Vardule 4.2"_s);
     QVERIFY2(main != 0, "the main window did not show");
-    const qulonglong box = WaitForWindow(u"Vardule"_s);
+    const qulonglong box = WindowNumber(u"Vardule"_s);
     QVERIFY2(box != 0, "no box says that the settings are not kept");
     PressKey(box, u"Return"_s);
     QTRY_VERIFY_WITH_TIMEOUT(Windows(u"Vardule"_s).isEmpty(), 5000);
@@ -535,7 +520,7 @@ void TstVarduleSettingsE2E::killDuringTheEndLeavesAWholeFile()
     // The next start reads what the last kill left, and tidies the folder.
     cleanup();
     FStarted.push_back(Start());
-    QVERIFY(WaitForWindow(u"Vardule 4.2"_s) != 0);
+    QVERIFY(WindowNumber(u"Vardule 4.2"_s) != 0);
     QCOMPARE(Client({u"--status"_s}).second,
              outcomes.endsWith(u'N') ? u"closed 01:05:00\n"_s : u"closed 00:05:00\n"_s);
     QCOMPARE(QDir(QFileInfo(KeyFile()).path())

@@ -41,15 +41,10 @@ public:
         TWindow(TChronoLog& log, bool isBar) : FLog(log), FIsBar(isBar) {}
 
     protected:
-        bool event(QEvent* event) override
+        void customEvent(QEvent* event) override
         {
-            AcceptChronoMessage(event);
-            const int type = static_cast<int>(event->type());
-            if (type < WM_CHRONO_FINISHED || type > WM_CHRONO_PHASE)
-                return QObject::event(event);
-            const auto* message = static_cast<TChronoMessage*>(event);
-            FLog.Add(FIsBar, message->Message(), message->WParam(), message->LParam());
-            return true;
+            if (const TChronoMessage* message = ChronoMessageOf(event))
+                FLog.Add(FIsBar, *message);
         }
 
     private:
@@ -120,33 +115,39 @@ public:
     }
 
 private:
-    void Add(bool toBar, int message, quintptr wParam, qintptr lParam)
+    void Add(bool toBar, const TChronoMessage& message)
     {
+        const TChronoMessageId id = message.Id();
+        const auto* digit = message.Get<TDigitShown>();
+        const auto* progress = message.Get<TProgress>();
+        const auto* moved = message.Get<TTotalMoved>();
+        const auto* phase = message.Get<TPhaseReached>();
+        const bool empty = std::holds_alternative<std::monostate>(message.Payload());
         QString text;
-        if (!toBar && message == WM_CHRONO_PROGRESS && lParam == 0)
-            text = u"progress "_s + QString::number(wParam);
-        else if (!toBar && message == WM_CHRONO_TOTAL && lParam == 0)
-            text = u"total "_s + QString::number(wParam);
-        else if (!toBar && message == WM_CHRONO_DIGIT)
-            text = u"digit "_s + QString::number(wParam) + u'=' + QString::number(lParam);
-        else if (toBar && message == WM_CHRONO_BEEP && wParam == 0 && lParam == 0)
+        if (!toBar && id == WM_CHRONO_PROGRESS && progress != nullptr)
+            text = u"progress "_s + QString::number(progress->Elapsed);
+        else if (!toBar && id == WM_CHRONO_TOTAL && moved != nullptr)
+            text = u"total "_s + QString::number(moved->Total);
+        else if (!toBar && id == WM_CHRONO_DIGIT && digit != nullptr)
+            text =
+                u"digit "_s + QString::number(digit->Index) + u'=' + QString::number(digit->Value);
+        else if (toBar && id == WM_CHRONO_BEEP && empty)
             text = u"beep"_s;
-        else if (toBar && message == WM_CHRONO_FINALSOUND && wParam == 0 && lParam == 0)
+        else if (toBar && id == WM_CHRONO_FINALSOUND && empty)
             text = u"final sound"_s;
-        else if (toBar && message == WM_CHRONO_FINISHED && wParam == 0 && lParam == 0)
+        else if (toBar && id == WM_CHRONO_FINISHED && empty)
             text = u"finished"_s;
-        else if (toBar && message == WM_CHRONO_WARNING && wParam == 0 && lParam == 0)
+        else if (toBar && id == WM_CHRONO_WARNING && empty)
             text = u"warning"_s;
-        else if (!ShowPhases && (message == WM_CHRONO_PHASE || message == WM_CHRONO_BARPHASE))
+        else if (!ShowPhases && (id == WM_CHRONO_PHASE || id == WM_CHRONO_BARPHASE))
             return;
-        else if (!toBar && message == WM_CHRONO_PHASE && lParam == 0)
-            text = u"phase "_s + QString::number(wParam);
-        else if (toBar && message == WM_CHRONO_BARPHASE && lParam == 0)
-            text = u"bar phase "_s + QString::number(wParam);
+        else if (!toBar && id == WM_CHRONO_PHASE && phase != nullptr)
+            text = u"phase "_s + QString::number(int(phase->Phase));
+        else if (toBar && id == WM_CHRONO_BARPHASE && phase != nullptr)
+            text = u"bar phase "_s + QString::number(int(phase->Phase));
         else
-            text = (toBar ? u"bar"_s : u"display"_s) + u" message "_s +
-                   QString::number(message, 16) + u' ' + QString::number(wParam) + u' ' +
-                   QString::number(lParam);
+            text = (toBar ? u"bar"_s : u"display"_s) + u" message "_s + QString::number(id, 16) +
+                   u" payload "_s + QString::number(message.Payload().index());
         Entries.append({text, Clock::now()});
         if (OnEntry)
             OnEntry(Entries.last());

@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-using namespace std::chrono_literals;
-
 using TParts = std::array<quint8, 3>;
 using TFlags = std::array<bool, 3>;
 Q_DECLARE_METATYPE(TParts)
@@ -27,33 +25,31 @@ void TestEngineWorkers::ticksSplitTheCount_data()
     QTest::addColumn<qint32>("typeInc");
     QTest::addColumn<quint32>("total");
     QTest::addColumn<quint32>("ticks");
-    QTest::addColumn<quint32>("current");
     QTest::addColumn<TParts>("values");
     QTest::addColumn<TFlags>("changed");
 
     // Before the first tick the parts hold the start value, judged against zeros.
     QTest::newRow("down from 01:01:01, created")
-        << 1 << 3661u << 0u << 3661u << TParts{1, 1, 1} << TFlags{true, true, true};
+        << 1 << 3661u << 0u << TParts{1, 1, 1} << TFlags{true, true, true};
     QTest::newRow("down from 01:00:00, tick 1")
-        << 1 << 3600u << 1u << 3599u << TParts{0, 59, 59} << TFlags{true, true, true};
+        << 1 << 3600u << 1u << TParts{0, 59, 59} << TFlags{true, true, true};
     QTest::newRow("down from 01:00:00, tick 2")
-        << 1 << 3600u << 2u << 3598u << TParts{0, 59, 58} << TFlags{false, false, true};
-    QTest::newRow("up, tick 59") << 0 << 0u << 59u << 59u << TParts{0, 0, 59}
+        << 1 << 3600u << 2u << TParts{0, 59, 58} << TFlags{false, false, true};
+    QTest::newRow("up, tick 59") << 0 << 0u << 59u << TParts{0, 0, 59}
                                  << TFlags{false, false, true};
-    QTest::newRow("up, tick 60") << 0 << 0u << 60u << 60u << TParts{0, 1, 0}
-                                 << TFlags{false, true, true};
+    QTest::newRow("up, tick 60") << 0 << 0u << 60u << TParts{0, 1, 0} << TFlags{false, true, true};
     QTest::newRow("up, tick 3600")
-        << 0 << 0u << 3600u << 3600u << TParts{1, 0, 0} << TFlags{true, true, true};
-    QTest::newRow("up, 24:59:59") << 0 << 0u << 89999u << 89999u << TParts{24, 59, 59}
+        << 0 << 0u << 3600u << TParts{1, 0, 0} << TFlags{true, true, true};
+    QTest::newRow("up, 24:59:59") << 0 << 0u << 89999u << TParts{24, 59, 59}
                                   << TFlags{false, false, true};
     // An endless count-up has two hour digits: after 99:59:59 it starts again at 00:00:00.
     QTest::newRow("up, past 99:59:59")
-        << 0 << 0u << 360000u << 360000u << TParts{0, 0, 0} << TFlags{true, true, true};
+        << 0 << 0u << 360000u << TParts{0, 0, 0} << TFlags{true, true, true};
     // A count-down never goes below zero.
     QTest::newRow("down from 0, tick 1")
-        << 1 << 0u << 1u << 0u << TParts{0, 0, 0} << TFlags{false, false, true};
+        << 1 << 0u << 1u << TParts{0, 0, 0} << TFlags{false, false, true};
     QTest::newRow("down from 1, tick 3")
-        << 1 << 1u << 3u << 0u << TParts{0, 0, 0} << TFlags{false, false, true};
+        << 1 << 1u << 3u << TParts{0, 0, 0} << TFlags{false, false, true};
 }
 
 void TestEngineWorkers::ticksSplitTheCount()
@@ -61,7 +57,6 @@ void TestEngineWorkers::ticksSplitTheCount()
     QFETCH(qint32, typeInc);
     QFETCH(quint32, total);
     QFETCH(quint32, ticks);
-    QFETCH(quint32, current);
     QFETCH(TParts, values);
     QFETCH(TFlags, changed);
 
@@ -69,7 +64,6 @@ void TestEngineWorkers::ticksSplitTheCount()
     TTimeThread worker(run);
     for (quint32 i = 0; i < ticks; ++i)
         worker.NextTick();
-    QCOMPARE(worker.Current(), current);
     const TTickResult result = worker.Results();
     QCOMPARE(result.Elapsed, ticks);
     QCOMPARE(result.PartValues, values);
@@ -86,7 +80,7 @@ void TestEngineWorkers::everyWakeMakesOneTick()
     worker.WaitParked();
     TTickResult result = worker.Results();
     QCOMPARE(result.Elapsed, 8u);
-    QCOMPARE(worker.Current(), 2u);
+    QCOMPARE(result.PartValues, (TParts{0, 0, 2}));
     QVERIFY(result.BeepDue);
     QVERIFY(!result.Finished);
 
@@ -95,7 +89,7 @@ void TestEngineWorkers::everyWakeMakesOneTick()
     worker.WaitParked();
     result = worker.Results();
     QCOMPARE(result.Elapsed, 10u);
-    QCOMPARE(worker.Current(), 0u);
+    QCOMPARE(result.PartValues, (TParts{0, 0, 0}));
     QVERIFY(!result.BeepDue);
     QVERIFY(result.Finished);
 }
@@ -116,9 +110,6 @@ void TestEngineWorkers::everyWakeOfTheNotifierPostsOneBatch()
     snapshot.Store({{false, false, true}, {0, 9, 58}, false, 2, true, true});
     notifier.Resume();
     notifier.WaitParked();
-    notifier.Terminate();
-    QVERIFY(notifier.WaitFor(5s));
-    notifier.Resume();
     QCoreApplication::sendPostedEvents();
 
     // The second batch of the same tick finds the tens already sent.

@@ -383,20 +383,6 @@ void TestThreadContainer::destructionPostsNothingMore_data()
         QTRY_VERIFY(log.Has(u"progress 5"_s));
         engine.Suspend();
     }) << false;
-    // As the run bar closes: pause, stop request, a bounded wait that runs out.
-    QTest::newRow("paused with its stop request")
-        << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
-               engine.Resume();
-               QTRY_VERIFY(log.Has(u"progress 5"_s));
-               engine.Suspend();
-               engine.Terminate();
-           })
-        << false;
-    QTest::newRow("stopped while running") << 0u << Setup([](TMainThread& engine, TChronoLog& log) {
-        engine.Resume();
-        QTRY_VERIFY(log.Has(u"progress 5"_s));
-        engine.Terminate();
-    }) << true;
     QTest::newRow("ended") << 2u << Setup([](TMainThread& engine, TChronoLog& log) {
         engine.Resume();
         QTRY_VERIFY(log.Has(u"finished"_s));
@@ -421,7 +407,6 @@ void TestThreadContainer::destructionPostsNothingMore()
     const qsizetype received = log.Entries.size();
     QTest::qWait(50); // fifty passes
     QCOMPARE(log.Entries.size(), received);
-    // A stopped run ends at the end of a pass, not with the end of the run.
     QCOMPARE(log.Has(u"finished"_s), total != 0);
     if (received > 0)
         QCOMPARE(log.Texts().first(), u"progress 1"_s);

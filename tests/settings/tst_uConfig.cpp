@@ -51,7 +51,7 @@ void TestConfig::firstStartWritesTheDefaults()
     QFETCH(int, size);
     const TempConfigHome home;
     const TConfigInstance instance(home.Environment(u"Vardule"_s, screen));
-    QCOMPARE(Config->KeyPath(), u"Software\\Norvane\\Vardule\\4"_s);
+    QVERIFY(QFileInfo::exists(home.KeyFile()));
     QCOMPARE(Config->TotalTime->Seconds(), 300u);
     QCOMPARE(Config->TotalTime->AsText(), u"0 H 05 min 00 sec"_s);
     QCOMPARE(Config->InterBeepTime->Seconds(), 30u);

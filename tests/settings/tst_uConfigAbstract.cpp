@@ -3,6 +3,8 @@
 #include "uSettingsFile.h"
 #include "uVarduleError.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QSettings>
 #include <QTest>
 #include <array>
@@ -86,10 +88,7 @@ void TestConfigAbstract::fieldsFollowDefinitionOrderAndSkipEmptyNames()
 {
     const TempConfigHome home;
     const TSampleConfig c(home.Environment(u"Sample"_s));
-    QStringList names;
-    for (const TFieldDescRec& f : c.Fields())
-        names << f.FieldName;
-    QCOMPARE(names, (QStringList{u"Name"_s, u"Count"_s, u"Flag"_s}));
+    QCOMPARE(home.ReadKeyFile(u"Sample"_s), u"[General]\nName=défaut\nCount=7\nFlag=1\n"_s);
 }
 
 void TestConfigAbstract::savedValuesComeBack()
@@ -183,10 +182,12 @@ void TestConfigAbstract::fieldBoundAmissIsRefused()
         c.AddFields(fields);
         QFAIL("must be refused");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(),
-                 u"TConfigField.Create: Le membre lié au champ 'X' ne convient pas à son type."_s);
+        QCOMPARE(
+            e.Message(),
+            u"TConfigAbstract.AddFields: Le membre lié au champ 'X' ne convient pas à son type."_s);
     }
-    QCOMPARE(c.Fields().size(), size_t(3));
+    c.SaveConfig();
+    QCOMPARE(home.ReadKeyFile(u"Sample"_s), u"[General]\nName=défaut\nCount=7\nFlag=1\n"_s);
 }
 
 void TestConfigAbstract::keyPath_data()
@@ -195,19 +196,19 @@ void TestConfigAbstract::keyPath_data()
     QTest::addColumn<QString>("fileVersion");
     QTest::addColumn<QString>("productVersion");
     QTest::addColumn<bool>("perVersion");
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("file");
     QTest::newRow("shipped") << u"Vardule"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
-                             << u"Software\\Norvane\\Vardule\\4"_s;
+                             << u"Norvane/Vardule/4.conf"_s;
     QTest::newRow("renamed") << u"Minuteur.exe"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
-                             << u"Software\\Norvane\\Minuteur\\4"_s;
+                             << u"Norvane/Minuteur/4.conf"_s;
     QTest::newRow("new major") << u"Vardule"_s << u"5.0.0.0"_s << u"5.0.0.0"_s << true
-                               << u"Software\\Norvane\\Vardule\\5"_s;
+                               << u"Norvane/Vardule/5.conf"_s;
     QTest::newRow("no product version")
-        << u"Vardule"_s << u"6.1.0.0"_s << QString() << true << u"Software\\Norvane\\Vardule\\6"_s;
-    QTest::newRow("letter case kept") << u"VARDULE.EXE"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true
-                                      << u"Software\\Norvane\\VARDULE\\4"_s;
+        << u"Vardule"_s << u"6.1.0.0"_s << QString() << true << u"Norvane/Vardule/6.conf"_s;
+    QTest::newRow("letter case kept")
+        << u"VARDULE.EXE"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << true << u"Norvane/VARDULE/4.conf"_s;
     QTest::newRow("one key") << u"Vardule"_s << u"4.2.0.1"_s << u"4.2.0.0"_s << false
-                             << u"Software\\Norvane\\Vardule"_s;
+                             << u"Norvane/Vardule.conf"_s;
 }
 
 void TestConfigAbstract::keyPath()
@@ -219,8 +220,13 @@ void TestConfigAbstract::keyPath()
     const TempConfigHome home;
     const TVersionResource version = VersionWith(fileVersion, productVersion);
     const TSampleConfig c(home.Environment(program, 1024, &version), perVersion);
-    QTEST(c.KeyPath(), "key");
-    QVERIFY(QFileInfo::exists(TRegistry::StorageLocation(c.KeyPath())));
+    // The first load writes the defaults to the program's own file, and to no other.
+    QFETCH(QString, file);
+    QDirIterator written(home.Path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (written.hasNext())
+        files << QDir(home.Path()).relativeFilePath(written.next());
+    QCOMPARE(files, QStringList{file});
 }
 
 void TestConfigAbstract::captions()

@@ -39,7 +39,7 @@ private Q_SLOTS:
     void killedSaveLeavesOldOrNewNeverAMix();
 
 private:
-    const QString Key = u"Software\\Norvane\\Vardule\\4"_s;
+    const QString Key = SettingsKeyPath();
 };
 
 void TestRegistry::keyPathMapsToOneFilePerKey()
@@ -249,9 +249,14 @@ void TestRegistry::changesReachTheFileOnlyWhenFlushed()
     reg.Flush();
     const QString written = home.ReadKeyFile();
     QCOMPARE(written, u"[General]\nTotalTime=300\nInterBeepTime=30\n"_s);
-    // Nothing changed since: the file is not replaced again.
-    const QDateTime stamp = QFileInfo(home.KeyFile()).fileTime(QFileDevice::FileModificationTime);
-    QTest::qWait(20);
+    // Nothing changed since: the file is not replaced again. Its time is put an hour back, so
+    // that a file written again, which would bear the time of its writing, shows.
+    const QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    {
+        QFile file(home.KeyFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
     reg.Flush();
     QCOMPARE(QFileInfo(home.KeyFile()).fileTime(QFileDevice::FileModificationTime), stamp);
 }

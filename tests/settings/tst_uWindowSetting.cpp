@@ -207,8 +207,8 @@ void TestWindowSetting::shortAndLongValues()
         Config->LoadWindowSetting(TWindowKind::MainWindow);
         QFAIL("a value longer than the record must be refused");
     } catch (const EVarduleError& e) {
-        QCOMPARE(e.Message(), UnreadableFileText(TRegistry::StorageLocation(Config->KeyPath()),
-                                                 WrongValueReason(u"MainWindow"_s)));
+        QCOMPARE(e.Message(),
+                 UnreadableFileText(FHome->KeyFile(), WrongValueReason(u"MainWindow"_s)));
     }
 }
 
@@ -278,7 +278,7 @@ void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
     rec.Top = stored.y();
     {
         TRegistry reg;
-        QVERIFY(reg.OpenKey(Config->KeyPath(), false));
+        QVERIFY(reg.OpenKey(SettingsKeyPath(), false));
         reg.WriteBinaryData(rec.Name, rec.Encode());
         reg.Flush();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingsFile.h"
 #include "uProgramEnvironment.h"
 #include "uVersionData.h"
 
@@ -23,7 +24,7 @@ public:
     QString FilePath(const QString& name) const { return FDir.filePath(name); }
     QString KeyFile(const QString& program = u"Vardule"_s, const QString& major = u"4"_s) const
     {
-        return FDir.path() + u"/Norvane/"_s + program + u'/' + major + u".conf"_s;
+        return SettingsFileIn(FDir.path(), program, major);
     }
     QString ReadKeyFile(const QString& program = u"Vardule"_s) const
     {

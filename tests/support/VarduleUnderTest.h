@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopTool.h"
+#include "SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,7 +69,7 @@ public:
     TVarduleUnderTest& operator=(const TVarduleUnderTest&) = delete;
 
     bool IsValid() const { return FConfig.isValid(); }
-    QString KeyFile() const { return FConfig.path() + u"/Norvane/Vardule/4.conf"_s; }
+    QString KeyFile() const { return SettingsFileIn(FConfig.path()); }
     // The configuration folder it runs with (XDG_CONFIG_HOME).
     QString ConfigHome() const { return FConfig.path(); }
     QProcess& Process() { return *FVardule; }

@@ -77,7 +77,7 @@ void TestLabelsFit::runBar()
     TNavigChrono bar(&main);
     bar.show();
     if (phase >= 0) {
-        PostChronoMessage(&bar, WM_CHRONO_BARPHASE, quintptr(phase));
+        PostChronoMessage(&bar, WM_CHRONO_BARPHASE, TPhaseReached{TRunPhase(phase)});
         QCoreApplication::sendPostedEvents(&bar);
         QCOMPARE(int(bar.Phase()), phase);
     }

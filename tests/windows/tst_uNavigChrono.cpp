@@ -652,7 +652,7 @@ void TestNavigChrono::overtimeFullStopsTheCount()
     Press(bar, u"BtnRun"_s);
     // What the engine posts when the count is full, sent as it would send it (a whole run
     // to 99:59:59 past its end is too long for a test; the count itself is the engine's test).
-    PostChronoMessage(&bar, WM_CHRONO_BARPHASE, quintptr(TRunPhase::OvertimeFull));
+    PostChronoMessage(&bar, WM_CHRONO_BARPHASE, TPhaseReached{TRunPhase::OvertimeFull});
     PostChronoMessage(&bar, WM_CHRONO_FINISHED);
     QTRY_COMPARE(bar.Phase(), TRunPhase::OvertimeFull);
     QTRY_COMPARE(RunPause(bar), (QPair<bool, bool>{false, false}));

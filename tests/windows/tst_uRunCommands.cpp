@@ -207,7 +207,7 @@ void TestRunCommands::overtime()
         QVERIFY(f.Commands.Status().Shown <= 60);
         // The count full: the engine's own messages, as a test cannot wait 99 hours.
         bar->PauseChrono();
-        PostChronoMessage(bar, WM_CHRONO_BARPHASE, quintptr(TRunPhase::OvertimeFull));
+        PostChronoMessage(bar, WM_CHRONO_BARPHASE, TPhaseReached{TRunPhase::OvertimeFull});
         QTRY_COMPARE(f.Commands.Status().State, TRunState::Ended);
         QVERIFY(Refused(f.Now({TRunCommand::Run, 0}), u"terminé"_s));
     });
