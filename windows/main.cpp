@@ -14,6 +14,7 @@
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 #include "uVersionData.h"
+#include "uWaveFileCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -233,6 +234,14 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     PreloadSoundCues();
     shown = mainForm.get();
     mainForm->show();
+    // The sound files of the settings are read through now, off this thread, rather than at
+    // their first cue.
+    QStringList soundFiles;
+    for (const TSoundKind kind : {TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning}) {
+        if (Config->SoundType(kind) != 0)
+            soundFiles << Config->SoundPath(kind);
+    }
+    CheckSoundFilesAhead(soundFiles, mainForm.get());
     // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
     // the terminal, for a start from one).
     if (const auto& notKept = Config->SettingsNotKept())
