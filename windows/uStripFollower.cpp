@@ -5,8 +5,8 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // The moves a window manager makes while it frames and places a window come within a few
