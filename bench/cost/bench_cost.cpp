@@ -1,3 +1,6 @@
+// bench_cost --start [STARTS [VARDULE]]: only the time to the first window, of STARTS starts (10
+// by default) of each program, alternated with its floor's.
+//
 // bench_cost [SECONDS [ROUNDS [VARDULE]]]: runs the floor clocks (bench_floor_clock) side by side
 // with the programs they stand for, one after the other, in rounds that alternate their order: the
 // 1 s floor with Vardule running (the strip at 1024 and its run bar, as the teacher has them), the
@@ -191,6 +194,8 @@ private:
 
 QString VarduleBinary = QStringLiteral(VARDULE_BINARY);
 
+// Starts the program, waits for its first window, then measures it `seconds` after the settling;
+// with no seconds, ends it as soon as its window is there.
 std::optional<TMeasure> Measure(TProgram program, double seconds, TWindowList& windows)
 {
     QProcess process;
@@ -243,6 +248,14 @@ std::optional<TMeasure> Measure(TProgram program, double seconds, TWindowList& w
     TMeasure measure;
     const std::optional<qint64> shown = windows.WaitForWindowOf(pid, clock);
     measure.FirstWindow = shown ? double(*shown) / 1000.0 : -1;
+    if (seconds <= 0) {
+        process.terminate();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        return measure;
+    }
     QThread::msleep(SettleMs);
     const std::map<qint64, TThreadUsage> before = ThreadUsages(pid);
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
@@ -285,7 +298,47 @@ QByteArray Load()
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
+    QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QStringLiteral("--start")) {
+        const int starts = arguments.size() > 2 ? arguments[2].toInt() : 10;
+        if (starts <= 0 || arguments.size() > 4) {
+            std::fprintf(stderr, "usage: bench_cost --start [STARTS [VARDULE]]\n");
+            return 2;
+        }
+        if (arguments.size() > 3)
+            VarduleBinary = arguments[3];
+        TWindowList windows;
+        if (!windows.Valid()) {
+            std::fprintf(stderr,
+                         "bench_cost: no X server with a window manager listing its windows\n");
+            return 1;
+        }
+        std::printf("Vardule: %s; load at the start: %s\nfirst window, s (each start; median)\n",
+                    qPrintable(VarduleBinary), Load().constData());
+        std::map<TProgram, std::vector<double>> firsts;
+        for (int start = 0; start < starts; ++start) {
+            for (const auto& [floor, measured] : Pairs) {
+                for (const TProgram program :
+                     start % 2 == 0 ? std::array{floor, measured} : std::array{measured, floor}) {
+                    const std::optional<TMeasure> m = Measure(program, 0, windows);
+                    if (!m || m->FirstWindow < 0) {
+                        std::fprintf(stderr, "bench_cost: %s showed no window\n", NameOf(program));
+                        return 1;
+                    }
+                    firsts[program].push_back(m->FirstWindow);
+                }
+            }
+        }
+        for (const TProgram program :
+             {TProgram::Vardule, TProgram::Floor1s, TProgram::Vavedav, TProgram::Floor10Hz}) {
+            QStringList each;
+            for (const double f : firsts[program])
+                each << QString::number(f, 'f', 3);
+            std::printf("%-11s %.3f  (%s)\n", NameOf(program), Median(firsts[program]),
+                        qPrintable(each.join(u' ')));
+        }
+        return 0;
+    }
     const double seconds = arguments.size() > 1 ? arguments[1].toDouble() : 30.0;
     const int rounds = arguments.size() > 2 ? arguments[2].toInt() : 3;
     if (seconds <= 0 || rounds <= 0 || arguments.size() > 4) {
