@@ -23,8 +23,10 @@ constexpr qint64 SettleNs = 100'000'000;
 
 bool Settled(const TFileStamp& stamp)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-    return now - std::max(stamp.ModifiedNs, stamp.ChangedNs) >= SettleNs;
+    // The time of the last change of any kind is the system's own clock's, even for a file
+    // whose time of last write was set into the future.
+    const qint64 changed = stamp.ChangedNs != 0 ? stamp.ChangedNs : stamp.ModifiedNs;
+    return QDateTime::currentMSecsSinceEpoch() * 1'000'000 - changed >= SettleNs;
 }
 
 } // namespace
