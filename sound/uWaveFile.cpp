@@ -175,13 +175,16 @@ TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format)
     return finish(problem != TWaveProblem::None ? problem : TWaveProblem::NoData);
 }
 
-bool SamplesAreNumbers(QIODevice& device, const TWaveFormat& format)
+std::optional<bool> SamplesAreNumbers(QIODevice& device, const TWaveFormat& format,
+                                      const TCheckProgress& progress)
 {
     if (format.Encoding != TSampleEncoding::Float)
         return true;
     const int bytes = format.SampleBytes();
     QByteArray block;
     for (qint64 left = format.DataSize; left > 0;) {
+        if (progress && !progress(format.DataSize - left, format.DataSize))
+            return std::nullopt;
         block.resize(qsizetype(std::min(left, ScanBlockBytes - ScanBlockBytes % bytes)));
         const qint64 read = device.read(block.data(), block.size());
         if (read <= 0)
@@ -195,6 +198,8 @@ bool SamplesAreNumbers(QIODevice& device, const TWaveFormat& format)
         }
         left -= read;
     }
+    if (progress)
+        progress(format.DataSize, format.DataSize);
     return true;
 }
 
@@ -260,15 +265,30 @@ std::unique_ptr<QFile> OpenWaveFile(const QString& path, TWaveProblem& problem,
     return {};
 }
 
-TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format)
+TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format, const TCheckProgress& progress)
 {
     TWaveFormat found;
     TWaveProblem problem = TWaveProblem::None;
     if (const std::unique_ptr<QFile> file = OpenWaveFile(path, problem)) {
         problem = ReadWaveHeader(*file, &found);
         // Samples that are not numbers would play as silence, or as noise on another player.
-        if (problem == TWaveProblem::None && !SamplesAreNumbers(*file, found))
-            problem = TWaveProblem::NotANumber;
+        // Reading a large file through takes seconds: it is done once for the same file.
+        if (problem == TWaveProblem::None && found.Encoding == TSampleEncoding::Float) {
+            const std::optional<TFileStamp> stamp = StampOf(*file);
+            const auto scan = [&] {
+                return SamplesAreNumbers(*file, found, [&](qint64 done, qint64 total) {
+                    if (stamp)
+                        TSampleChecks::Shared().Progress(*stamp, done, total);
+                    return !progress || progress(done, total);
+                });
+            };
+            const std::optional<bool> numbers =
+                stamp ? TSampleChecks::Shared().Check(*stamp, scan, progress) : scan();
+            if (!numbers)
+                problem = TWaveProblem::Unchecked;
+            else if (!*numbers)
+                problem = TWaveProblem::NotANumber;
+        }
     }
     if (format)
         *format = found;

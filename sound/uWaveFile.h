@@ -1,8 +1,11 @@
 #pragma once
 
+#include "uSampleChecks.h"
+
 #include <QIODevice>
 #include <QtGlobal>
 #include <memory>
+#include <optional>
 
 class QFile;
 class QString;
@@ -24,6 +27,7 @@ enum class TWaveProblem
     NoData,          // no "data" chunk, or an empty one
     Truncated,       // a chunk before the samples runs past the end of the file
     NotANumber,      // floating-point samples that are not numbers (NaN, infinities)
+    Unchecked,       // the look at the samples was stopped before its end: nothing is known
 };
 
 // How the samples of a playable file are stored.
@@ -73,15 +77,18 @@ TWaveProblem ReadWaveHeader(QIODevice& device, TWaveFormat* format = nullptr);
 std::unique_ptr<QFile> OpenWaveFile(const QString& path, TWaveProblem& problem,
                                     QIODevice::OpenMode flags = {});
 
-// Whether the file at path can be played as a cue; reads its chunk headers, and the samples of a
-// floating-point file (one that holds anything but numbers is refused), and never opens a
-// folder, a pipe or a device.
-TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format = nullptr);
+// Whether the file at path can be played as a cue; reads its chunk headers, and never opens a
+// folder, a pipe or a device. A floating-point file that holds anything but numbers is refused:
+// its samples are read through once for as long as the file stays the same (see TSampleChecks),
+// and `progress` hears how far that goes; when it asks to stop, the answer is Unchecked.
+TWaveProblem CheckWaveFile(const QString& path, TWaveFormat* format = nullptr,
+                           const TCheckProgress& progress = {});
 
 // Whether the floating-point samples of `format`, read from the device's current position to
 // the end of the data, are all numbers; always true for integer samples. Reads a block at a
-// time.
-bool SamplesAreNumbers(QIODevice& device, const TWaveFormat& format);
+// time, and tells `progress` after each; null when it asked to stop.
+std::optional<bool> SamplesAreNumbers(QIODevice& device, const TWaveFormat& format,
+                                      const TCheckProgress& progress = {});
 
 // The name a teacher may know a compressed format by ("MP3", "ADPCM", "A-law"...), empty for
 // a format tag without a well-known name.

@@ -14,15 +14,19 @@
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
 #include "uVersionData.h"
+#include "uWaveFileCheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -41,6 +45,47 @@ void ShowInFront(QWidget* mainForm)
         window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window->raise();
     window->activateWindow();
+}
+
+// How long the work left for after the main window's first painting waits for it at most (a
+// window started minimized, say, is not painted).
+constexpr int FirstPaintWaitMs = 1000;
+
+// Runs `work` once, on this thread, just after `window` has been painted for the first time, or
+// after FirstPaintWaitMs: what the first window does not need does not delay it.
+class TAfterFirstPaint : public QObject
+{
+public:
+    TAfterFirstPaint(QWidget* window, std::function<void()> work)
+        : QObject(window), FWork(std::move(work))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(FirstPaintWaitMs, this, [this] { Run(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Queued: the painting and its sending to the display end first.
+        if (event->type() == QEvent::Paint)
+            QTimer::singleShot(0, this, [this] { Run(); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Run()
+    {
+        if (FWork)
+            std::exchange(FWork, {})();
+        deleteLater();
+    }
+
+    std::function<void()> FWork;
+};
+
+void AfterFirstPaint(QWidget* window, std::function<void()> work)
+{
+    new TAfterFirstPaint(window, std::move(work));
 }
 
 // How long a display that refuses connections is given at the start: an X server that has just
@@ -229,10 +274,19 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
         TVarduleApp::ShowError(error.Message());
         return 1;
     }
-    // The sound server is reached now rather than at the first cue of a run.
-    PreloadSoundCues();
     shown = mainForm.get();
     mainForm->show();
+    // Once the window is up, the sound server is reached and the settings' sound files are read
+    // through, rather than at the first cue of a run; a teacher cannot press anything sooner.
+    AfterFirstPaint(mainForm.get(), [form = mainForm.get()] {
+        PreloadSoundCues();
+        QStringList soundFiles;
+        for (const TSoundKind kind : {TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning}) {
+            if (SoundSourceOf(Config->SoundType(kind)) == TSoundSource::File)
+                soundFiles << Config->SoundPath(kind);
+        }
+        CheckSoundFilesAhead(soundFiles, form);
+    });
     // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
     // the terminal, for a start from one).
     if (const auto& notKept = Config->SettingsNotKept())

@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <cstring>
+#include <xcb/xcb.h>
 #endif
 
 using namespace Qt::StringLiterals;
@@ -124,4 +125,52 @@ void X11EndStartup(const QByteArray& id)
 #else
     Q_UNUSED(id)
 #endif
+}
+
+TX11ActiveWindowWatch::TX11ActiveWindowWatch(QObject* parent) : QObject(parent)
+{
+#ifdef VARDULE_HAVE_X11
+    Display* display = XDisplay();
+    if (display == nullptr)
+        return;
+    const Window root = DefaultRootWindow(display);
+    // The root window's property changes come to this connection along with those Qt already
+    // asked for: the mask is this client's own, and is added to, never replaced.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, root, &attributes) == 0)
+        return;
+    if ((attributes.your_event_mask & PropertyChangeMask) == 0)
+        XSelectInput(display, root, attributes.your_event_mask | PropertyChangeMask);
+    XFlush(display);
+    FRoot = quint32(root);
+    FActiveAtom = quint32(XInternAtom(display, "_NET_ACTIVE_WINDOW", False));
+    qApp->installNativeEventFilter(this);
+#endif
+}
+
+TX11ActiveWindowWatch::~TX11ActiveWindowWatch()
+{
+    if (FActiveAtom != 0 && qApp != nullptr)
+        qApp->removeNativeEventFilter(this);
+}
+
+bool TX11ActiveWindowWatch::nativeEventFilter(const QByteArray& eventType, void* message,
+                                              qintptr* result)
+{
+    Q_UNUSED(result)
+#ifdef VARDULE_HAVE_X11
+    if (FActiveAtom == 0 || eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The top bit says the event was sent by a client rather than the server.
+    if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    if (change->window == FRoot && change->atom == FActiveAtom)
+        emit Changed();
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+#endif
+    return false;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
+#include <QObject>
 #include <optional>
 
 // What Vardule asks of an X11 desktop beyond Qt: which window has the focus, and the end of a
@@ -26,3 +28,26 @@ bool ValidLaunchToken(const QByteArray& id);
 // gave a later start of Vardule): the "remove" message of the startup-notification protocol,
 // sent to the root window. Nothing for an id that is not valid.
 void X11EndStartup(const QByteArray& id);
+
+// Tells when the window manager says another window is active, or none: the change of
+// _NET_ACTIVE_WINDOW on the root window, read from the X server's events as Qt receives them,
+// without asking the server anything meanwhile. Nothing off X11.
+class TX11ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+
+public:
+    explicit TX11ActiveWindowWatch(QObject* parent = nullptr);
+    ~TX11ActiveWindowWatch() override;
+    TX11ActiveWindowWatch(const TX11ActiveWindowWatch&) = delete;
+    TX11ActiveWindowWatch& operator=(const TX11ActiveWindowWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    void Changed();
+
+private:
+    quint32 FRoot = 0;
+    quint32 FActiveAtom = 0; // 0 off X11
+};

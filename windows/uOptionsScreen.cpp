@@ -7,18 +7,33 @@
 #include "uSoundThread.h"
 #include "uVarduleApp.h"
 #include "uWaveFile.h"
+#include "uWaveFileCheck.h"
 #include "ui_uOptionsScreen.h"
 
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A check of a sound file that lasts longer than this shows its progress.
+constexpr int CheckProgressAfterMs = 300;
+// The steps of the progress bar.
+constexpr int ProgressSteps = 1000;
+
+} // namespace
 
 QStringList WarningTimeNames()
 {
@@ -78,6 +93,8 @@ QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveF
     case TWaveProblem::NotANumber:
         why = u"Ses échantillons ne sont pas des nombres: le fichier est abîmé."_s;
         break;
+    case TWaveProblem::Unchecked:
+        return {};
     case TWaveProblem::NoFormat:
     case TWaveProblem::OutOfRange:
     case TWaveProblem::Truncated:
@@ -246,7 +263,8 @@ void TOptionsScreen::CheckChosenFile()
     const QString path = CurrentPath();
     if (!path.isEmpty()) {
         TWaveFormat format;
-        const TWaveProblem problem = CheckWaveFile(path, &format);
+        // A check the teacher stopped leaves the choice as it is: the first cue checks the file.
+        const TWaveProblem problem = CheckSoundFile(path, format);
         const QString warning = SoundFileWarning(path, problem, format);
         if (warning.isEmpty())
             return;
@@ -255,6 +273,43 @@ void TOptionsScreen::CheckChosenFile()
     ui->StaticFile->hide();
     SelectType(0);
     SetCurrentType(0);
+}
+
+TWaveProblem TOptionsScreen::CheckSoundFile(const QString& path, TWaveFormat& format)
+{
+    TWaveFileCheck check;
+    std::optional<TWaveProblem> found;
+    QEventLoop loop;
+    connect(&check, &TWaveFileCheck::Finished, &loop,
+            [&](TWaveProblem problem, const TWaveFormat& read) {
+                found = problem;
+                format = read;
+                loop.quit();
+            });
+    check.Start(path);
+    // Most files are checked in a few milliseconds, or were already: the window waits for
+    // them without taking any click meanwhile (held, not lost).
+    QTimer::singleShot(CheckProgressAfterMs, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (found)
+        return *found;
+
+    // A long check: its progress is shown, over this window, and the teacher may stop it.
+    QProgressDialog progress(u"Vérification du fichier \"%1\"…"_s.arg(QFileInfo(path).fileName()),
+                             u"Annuler"_s, 0, ProgressSteps, MessageParent());
+    progress.setWindowTitle(u"Vérification du son"_s);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    connect(&check, &TWaveFileCheck::Progress, &progress, [&progress](qint64 done, qint64 total) {
+        if (total > 0)
+            progress.setValue(int(done * ProgressSteps / total));
+    });
+    connect(&progress, &QProgressDialog::canceled, &check, &TWaveFileCheck::Cancel);
+    progress.show();
+    loop.exec();
+    return found.value_or(TWaveProblem::Unchecked);
 }
 
 void TOptionsScreen::ShowWarning(const QString& text)
@@ -275,6 +330,14 @@ void TOptionsScreen::WantSelectFile()
 void TOptionsScreen::ReadCurrentSound()
 {
     const qint32 type = Config->SoundType(FSoundKind);
+    // The file is checked here first, with the window still answering: the cue then finds the
+    // answer made, and plays at once. A check stopped plays nothing.
+    TWaveFormat format;
+    const TWaveProblem problem = SoundSourceOf(type) == TSoundSource::File
+                                     ? CheckSoundFile(CurrentPath(), format)
+                                     : TWaveProblem::None;
+    if (problem == TWaveProblem::Unchecked)
+        return;
     switch (FSoundKind) {
     case TSoundKind::Final:
         PlayFinalSound(type, CurrentPath());
@@ -289,8 +352,6 @@ void TOptionsScreen::ReadCurrentSound()
     // The cue plays as in a run, the warning sound for a file gone bad since it was chosen;
     // here the teacher is also told why. The choice stays as it is.
     if (SoundSourceOf(type) == TSoundSource::File) {
-        TWaveFormat format;
-        const TWaveProblem problem = CheckWaveFile(CurrentPath(), &format);
         const QString warning = SoundFileWarning(CurrentPath(), problem, format);
         if (!warning.isEmpty())
             ShowWarning(warning);

@@ -30,7 +30,7 @@ QString ScreenSizeHint(int screenWidth);
 // The warning for a chosen sound file that cannot be played, empty when it can: a file that is
 // not there (or is a folder or a pipe) cannot be found; any other cannot be played, with the
 // reason in the teacher's words (`format` is what CheckWaveFile read of the header) and what
-// plays instead.
+// plays instead. A check stopped before its end says nothing.
 QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveFormat& format = {});
 
 // The options window: the final sound, the intermediate beep and the warning's sound, each the
@@ -81,6 +81,9 @@ private:
     // With the file type selected and a path set: when that file cannot be played, says so and
     // goes back to the built-in sound; with no path, goes back silently.
     void CheckChosenFile();
+    // Checks the sound file at path as a cue would, on a thread of its own: a long check shows
+    // its progress and can be stopped, the answer is then Unchecked.
+    TWaveProblem CheckSoundFile(const QString& path, TWaveFormat& format);
     void ShowWarning(const QString& text);
     QWidget* MessageParent();
     // Lists the connected screens, the one the display opens on selected; again whenever a

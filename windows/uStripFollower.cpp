@@ -6,13 +6,19 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 // The moves a window manager makes while it frames and places a window come within a few
 // milliseconds of each other: the bar follows the last.
 constexpr int SettleMs = 20;
-// How often, while Vardule has no focus, it looks whether any window has it.
-constexpr int FocusPollMs = 250;
+// A window that closes makes the window manager change the active window once or twice in a
+// row (to none, then maybe to another): the keys come back after the last of them.
+constexpr int FocusSettleMs = 50;
+// A window manager that lets a request for the focus go unanswered is asked once more, after
+// this long; then the bar waits for the next change.
+constexpr int FocusRetryMs = 250;
+constexpr int MaxFocusRequests = 2;
 } // namespace
 
 TStripFollower::TStripFollower(QWidget* display, QWidget* bar)
@@ -53,10 +59,16 @@ bool TStripFollower::eventFilter(QObject* watched, QEvent* event)
 
 TKeysBack::TKeysBack(QWidget* bar, QWidget* display) : QObject(bar), FBar(bar), FDisplay(display)
 {
-    FPoll.setInterval(FocusPollMs);
-    connect(&FPoll, &QTimer::timeout, this, &TKeysBack::Check);
-    if (X11DesktopReachable())
-        FPoll.start();
+    FSettle.setSingleShot(true);
+    connect(&FSettle, &QTimer::timeout, this, &TKeysBack::Check);
+    if (!X11DesktopReachable())
+        return;
+    const auto changed = [this] {
+        FRequests = 0;
+        FSettle.start(FocusSettleMs);
+    };
+    connect(new TX11ActiveWindowWatch(this), &TX11ActiveWindowWatch::Changed, this, changed);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, changed);
 }
 
 void TKeysBack::Check()
@@ -75,5 +87,7 @@ void TKeysBack::Check()
         // As the teacher would by picking the bar in the task list: a plain request from the
         // program is refused by window managers that prevent focus stealing (xfwm4).
         X11ActivateAsTaskList(quint64(FBar->winId()));
+        if (++FRequests < MaxFocusRequests)
+            FSettle.start(FocusRetryMs);
     }
 }

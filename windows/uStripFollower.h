@@ -31,7 +31,8 @@ private:
 // Gives the keyboard back to the bar when no window has it any more: a window opened over the run
 // closed and the window manager left the focus nowhere, or on the display, which takes none (Xfce
 // does). Only on X11, where the window manager says which window is active; the bar then asks
-// for the focus, as a click on it would.
+// for the focus, as a click on it would. Woken by the window manager's changes of the active
+// window and by Qt's of its own, never by a clock of its own.
 class TKeysBack : public QObject
 {
     Q_OBJECT
@@ -44,5 +45,6 @@ private:
 
     QPointer<QWidget> FBar;
     QPointer<QWidget> FDisplay;
-    QTimer FPoll;
+    QTimer FSettle;    // gathers the changes a closing window brings, and paces a second request
+    int FRequests = 0; // made since Vardule last had the focus
 };

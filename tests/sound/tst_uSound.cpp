@@ -6,32 +6,60 @@
 #include "uSoundThread.h"
 #include "uVarduleError.h"
 #include "uWaveFile.h"
+#include "uWaveFileCheck.h"
 #include "uWaveSamples.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(TWaveProblem)
 Q_DECLARE_METATYPE(TCueKind)
 Q_DECLARE_METATYPE(TWaveLayout)
 
 namespace {
+
+// How a float file is changed after a first check.
+enum class TFileChange
+{
+    None,
+    SavedOverInPlace, // a NaN written into it, its size the same
+    Replaced,         // another file with a NaN renamed over it
+    CutShort,         // half its samples gone
+};
+
+// Longer than a file must be left alone for the answer of its check to be kept.
+constexpr int SettleMs = 150;
+
+// A second of a floating-point tone: a few blocks of samples.
+QByteArray FloatTone()
+{
+    return ToneWave({3, 1, 44100, 32}, 440, 1.0);
+}
+
+QByteArray WithNaN(QByteArray wav)
+{
+    qToLittleEndian(std::numeric_limits<float>::quiet_NaN(), wav.data() + 44 + 4 * 30000);
+    return wav;
+}
 
 QByteArray U16(quint16 v)
 {
@@ -130,6 +158,8 @@ QByteArray ReadResource(TBuiltInSound sound)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TFileChange)
+
 class TestSound : public QObject
 {
     Q_OBJECT
@@ -153,6 +183,12 @@ private slots:
     void streamedFilePlaysToItsEnd();
     void samplesThatAreNotNumbers_data();
     void samplesThatAreNotNumbers();
+    void floatFileReadOnceWhileTheSame_data();
+    void floatFileReadOnceWhileTheSame();
+    void stoppedLookIsNotKept();
+    void oneLookAtAFileAtATime();
+    void checkOnAThreadOfItsOwn_data();
+    void checkOnAThreadOfItsOwn();
     void madeByOtherPrograms_data();
     void madeByOtherPrograms();
 
@@ -606,6 +642,142 @@ void TestSound::samplesThatAreNotNumbers()
     // Refused as a cue as well: the warning sound, not silence.
     const TSoundCue cue = ChooseSoundCue(1, FDir->filePath(u"flottant.wav"_s), TBuiltInSound::Beep);
     QCOMPARE(cue.Problem, problem);
+}
+
+void TestSound::floatFileReadOnceWhileTheSame_data()
+{
+    QTest::addColumn<TFileChange>("change");
+    QTest::addColumn<TWaveProblem>("after");
+
+    QTest::newRow("left alone: kept") << TFileChange::None << TWaveProblem::None;
+    QTest::newRow("saved over in place, same size")
+        << TFileChange::SavedOverInPlace << TWaveProblem::NotANumber;
+    QTest::newRow("replaced by another file") << TFileChange::Replaced << TWaveProblem::NotANumber;
+    QTest::newRow("cut short") << TFileChange::CutShort << TWaveProblem::None;
+}
+
+void TestSound::floatFileReadOnceWhileTheSame()
+{
+    QFETCH(TFileChange, change);
+    QFETCH(TWaveProblem, after);
+
+    const QString path = WriteFile(u"flottant.wav"_s, FloatTone());
+    QTest::qWait(SettleMs);
+    int reads = 0;
+    const TCheckProgress counting = [&reads](qint64, qint64) {
+        ++reads;
+        return true;
+    };
+    QCOMPARE(CheckWaveFile(path, nullptr, counting), TWaveProblem::None);
+    QVERIFY(reads > 1);
+    // The cues of a run, and the options window, find the answer made.
+    reads = 0;
+    for (int cue = 0; cue < 3; ++cue)
+        QCOMPARE(CheckWaveFile(path, nullptr, counting), TWaveProblem::None);
+    QCOMPARE(ChooseSoundCue(1, path, TBuiltInSound::Beep).Kind, TCueKind::File);
+    QCOMPARE(reads, 0);
+
+    switch (change) {
+    case TFileChange::None:
+        break;
+    case TFileChange::SavedOverInPlace: {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const QByteArray bad = WithNaN(FloatTone());
+        QVERIFY(file.seek(44 + 4 * 30000));
+        QCOMPARE(file.write(bad.mid(44 + 4 * 30000, 4)), 4);
+        break;
+    }
+    case TFileChange::Replaced: {
+        const QString other = WriteFile(u"autre.wav"_s, WithNaN(FloatTone()));
+        QCOMPARE(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+            0);
+        break;
+    }
+    case TFileChange::CutShort:
+        QVERIFY(QFile::resize(path, 44 + FloatTone().size() / 2));
+        break;
+    }
+    QTest::qWait(SettleMs);
+    reads = 0;
+    QCOMPARE(CheckWaveFile(path, nullptr, counting), after);
+    QCOMPARE(reads > 0, change != TFileChange::None);
+    QCOMPARE(ChooseSoundCue(1, path, TBuiltInSound::Beep).Problem, after);
+}
+
+void TestSound::stoppedLookIsNotKept()
+{
+    const QString path = WriteFile(u"flottant.wav"_s, WithNaN(FloatTone()));
+    QTest::qWait(SettleMs);
+    QCOMPARE(CheckWaveFile(path, nullptr, [](qint64, qint64) { return false; }),
+             TWaveProblem::Unchecked);
+    // Nothing was learnt: the next check reads the file through.
+    QCOMPARE(CheckWaveFile(path), TWaveProblem::NotANumber);
+}
+
+void TestSound::oneLookAtAFileAtATime()
+{
+    const QString path = WriteFile(u"flottant.wav"_s, FloatTone());
+    QTest::qWait(SettleMs);
+    // The first look is held on its first block...
+    QSemaphore started;
+    QSemaphore release;
+    std::thread first([&] {
+        bool held = false;
+        CheckWaveFile(path, nullptr, [&](qint64, qint64) {
+            if (!std::exchange(held, true)) {
+                started.release();
+                release.acquire();
+            }
+            return true;
+        });
+    });
+    QVERIFY(started.tryAcquire(1, 10000));
+    // ...and a cue meanwhile waits for its answer rather than reading the file again.
+    std::atomic_bool answered = false;
+    TWaveProblem second = TWaveProblem::Unchecked;
+    std::thread cue([&] {
+        second = CheckWaveFile(path);
+        answered = true;
+    });
+    QTest::qWait(300);
+    const bool answeredWhileHeld = answered;
+    release.release();
+    first.join();
+    cue.join();
+    QVERIFY(!answeredWhileHeld);
+    QCOMPARE(second, TWaveProblem::None);
+}
+
+void TestSound::checkOnAThreadOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // of the file; null for none
+    QTest::addColumn<TWaveProblem>("problem");
+
+    QTest::newRow("float plays") << FloatTone() << TWaveProblem::None;
+    QTest::newRow("float with a NaN") << WithNaN(FloatTone()) << TWaveProblem::NotANumber;
+    QTest::newRow("16-bit at 2 Hz")
+        << ToneWave({1, 1, 2, 16}, 440, 1.0) << TWaveProblem::RateOutOfRange;
+    QTest::newRow("no file") << QByteArray() << TWaveProblem::Missing;
+}
+
+void TestSound::checkOnAThreadOfItsOwn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(TWaveProblem, problem);
+
+    const QString path =
+        bytes.isNull() ? FDir->filePath(u"absent.wav"_s) : WriteFile(u"son.wav"_s, bytes);
+    TWaveFileCheck check;
+    QSignalSpy finished(&check, &TWaveFileCheck::Finished);
+    check.Start(path);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).value<TWaveProblem>(), problem);
+    QCOMPARE(finished.at(0).at(1).value<TWaveFormat>().SampleRate,
+             bytes.isNull() ? 0u : quint32(problem == TWaveProblem::RateOutOfRange ? 2 : 44100));
+    QVERIFY(QTest::qWaitFor([&] { return !check.Running(); }, 5000));
 }
 
 void TestSound::madeByOtherPrograms_data()

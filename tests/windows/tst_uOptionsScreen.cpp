@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -111,6 +112,20 @@ QByteArray WithRate(quint32 rate)
     return wav;
 }
 
+// A floating-point WAV file of nearly 4 GiB of silence, which takes seconds to read through; it
+// has holes for samples, and so takes no room on the disk.
+QString MakeLongFloatFile(const QTemporaryDir& dir)
+{
+    constexpr quint32 dataBytes = 0xFFFFFF00;
+    QByteArray header = ToneWave({3, 1, 44100, 32}, 440, 0.0).left(44);
+    qToLittleEndian(quint32(36 + dataBytes), header.data() + 4);
+    qToLittleEndian(dataBytes, header.data() + 40);
+    const QString path = WriteFile(dir.filePath(u"long.wav"_s), header);
+    if (!QFile::resize(path, 44 + qint64(dataBytes)))
+        qFatal("cannot make the long file");
+    return path;
+}
+
 } // namespace
 
 class TestOptionsScreen : public QObject
@@ -133,6 +148,8 @@ private Q_SLOTS:
     void unplayableFileIsSaid();
     void fileGoneBadIsSaidOnPlay_data();
     void fileGoneBadIsSaidOnPlay();
+    void longCheckShowsItsProgressAndCanBeStopped_data();
+    void longCheckShowsItsProgressAndCanBeStopped();
     void storedEndChoicesShown_data();
     void storedEndChoicesShown();
     void endChoicesGoToConfig_data();
@@ -560,6 +577,55 @@ void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
     // The choice is the teacher's to change: it stays.
     QCOMPARE(Config->SoundType(kind), 1);
     QCOMPARE(Config->SoundPath(kind), chosen);
+}
+
+void TestOptionsScreen::longCheckShowsItsProgressAndCanBeStopped_data()
+{
+    QTest::addColumn<bool>("played"); // the file was set before, and played; otherwise chosen
+    QTest::newRow("chosen") << false;
+    QTest::newRow("played") << true;
+}
+
+void TestOptionsScreen::longCheckShowsItsProgressAndCanBeStopped()
+{
+    QFETCH(bool, played);
+    const QString path = MakeSoundFile(FFiles, u"long.wav"_s);
+    TConfigFixture config(played ? FileSetting(TSoundKind::Beep, path) : QString());
+    TOptionsScreen options(nullptr);
+    options.show();
+    TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) { OpenInPicker(dialog, path); });
+    TModalWatch<QMessageBox> boxes([](QMessageBox* box) { box->accept(); });
+    QTest::mouseClick(Control<QRadioButton>(options, RadioOf(TSoundKind::Beep)), Qt::LeftButton);
+    // Saved over by a file that takes seconds to check.
+    MakeLongFloatFile(FFiles);
+    // The window keeps answering: the progress is seen moving, then the teacher stops it.
+    QPointer<QProgressDialog> shown;
+    QString title;
+    TModalWatch<QProgressDialog> progress([&](QProgressDialog* dialog) {
+        shown = dialog;
+        title = dialog->windowTitle();
+    });
+    int seenValue = -1;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, &stopper, [&] {
+        if (shown != nullptr && shown->isVisible() && shown->value() > 0) {
+            seenValue = shown->value();
+            QTest::mouseClick(shown->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    stopper.start(10);
+    if (played)
+        QTest::mouseClick(Control<QPushButton>(options, u"BtnPlaySound"_s), Qt::LeftButton);
+    else
+        Control<QComboBox>(options, u"SoundComboBox"_s)->setCurrentIndex(1);
+
+    QCOMPARE(progress.Seen(), 1);
+    QCOMPARE(title, u"Vérification du son"_s);
+    QVERIFY2(seenValue > 0 && seenValue < 1000, qPrintable(QString::number(seenValue)));
+    // Stopped, nothing is said, and the choice stays: the first cue checks the file.
+    QCOMPARE(boxes.Seen(), 0);
+    QCOMPARE(Config->SoundType(TSoundKind::Beep), 1);
+    QCOMPARE(Config->SoundPath(TSoundKind::Beep), path);
 }
 
 void TestOptionsScreen::storedEndChoicesShown_data()
