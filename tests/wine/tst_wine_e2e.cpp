@@ -165,7 +165,7 @@ void TestWineE2E::installs_data()
     for (const char* file :
          {"Vardule.exe", "vavedav.exe", "Désinstaller.exe", "qt.conf", "Qt6Core.dll",
           "Qt6Multimedia.dll", "libstdc++-6.dll", "plugins/platforms/qwindows.dll",
-          "plugins/tls/qschannelbackend.dll", "translations/qtbase_fr.qm"})
+          "plugins/tls/qschannelbackend.dll", "translations/qt_fr.qm", "translations/qtbase_fr.qm"})
         QTest::newRow(file) << InstallDir + u'/' + QString::fromUtf8(file);
     for (const char* link : {"Vardule.lnk", "vavedav.lnk", "Désinstaller Vardule.lnk"})
         QTest::newRow(link) << StartMenu + u'/' + QString::fromUtf8(link);
