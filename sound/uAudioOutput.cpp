@@ -5,11 +5,19 @@
 #include <QIODevice>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
+
+#ifdef Q_OS_WIN
+#include "uWaveOutPlayer.h"
+#endif
 
 namespace {
 
 // How long an output is kept once it has run dry, so that the sound card plays out its end.
 constexpr int ReleaseDelayMs = 2000;
+#ifdef Q_OS_WIN
+constexpr qint64 MaxHeldBytes = qint64(64) << 20;
+#endif
 
 } // namespace
 
@@ -18,6 +26,41 @@ TAudioOutput::TAudioOutput(QObject* parent) : QObject(parent) {}
 TAudioOutput::~TAudioOutput()
 {
     Close();
+}
+
+#ifdef Q_OS_WIN
+
+bool TAudioOutput::Play(std::unique_ptr<QIODevice> sound, const QAudioFormat& format)
+{
+    if (!FWaveOut)
+        FWaveOut = std::make_unique<TWaveOutPlayer>();
+    // The samples are handed over whole, up to a bound on what is held in memory (more than six
+    // minutes of CD sound: a final sound of a file that long ends there).
+    const qint64 held = MaxHeldBytes - MaxHeldBytes % std::max(1, format.bytesPerFrame());
+    return FWaveOut->Play(sound->read(held), format);
+}
+
+void TAudioOutput::Stop()
+{
+    if (FWaveOut)
+        FWaveOut->Stop();
+}
+
+void TAudioOutput::Close()
+{
+    FWaveOut.reset();
+}
+
+bool TAudioOutput::Busy() const
+{
+    return FWaveOut && FWaveOut->Playing();
+}
+
+#else
+
+bool TAudioOutput::Busy() const
+{
+    return !FSink.isNull();
 }
 
 bool TAudioOutput::Play(std::unique_ptr<QIODevice> sound, const QAudioFormat& format)
@@ -82,3 +125,5 @@ void TAudioOutput::Release(QAudioSink* sink)
     sink->reset(); // played out by now, or never to be: nothing to wait for
     sink->deleteLater();
 }
+
+#endif

@@ -8,11 +8,13 @@
 class QAudioFormat;
 class QAudioSink;
 class QIODevice;
+class TWaveOutPlayer;
 
 // The audio output the cues are heard through: plays one sound at a time, so that starting one
 // cuts off the one playing. Every sound gets an audio output of its own, which reads it as it
 // plays and is let go a while after the sound has ended. Starting and stopping an audio output
 // takes round trips to the sound server: the cues keep this object on a thread of their own.
+// On Windows the sound goes to the system's wave output instead (uWaveOutPlayer.h).
 class TAudioOutput : public QObject
 {
     Q_OBJECT
@@ -36,11 +38,14 @@ public:
 
     // Whether the audio output of the last sound is still held (playing, or letting its end
     // play out).
-    bool Busy() const { return !FSink.isNull(); }
+    bool Busy() const;
 
 private:
     void SinkStateChanged(QAudioSink* sink, const QIODevice* sound, QAudio::State state);
     void Release(QAudioSink* sink);
 
     QPointer<QAudioSink> FSink; // child: the output of the last sound
+#ifdef Q_OS_WIN
+    std::unique_ptr<TWaveOutPlayer> FWaveOut;
+#endif
 };

@@ -5,6 +5,9 @@
 #ifdef VARDULE_HAVE_CANBERRA
 #include <canberra.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 #ifdef VARDULE_HAVE_CANBERRA
@@ -55,6 +58,12 @@ void TWarningSound::Play()
                             nullptr) == CA_SUCCESS)
             return;
     }
+#endif
+#ifdef Q_OS_WIN
+    // The desktop's own warning sound ("Exclamation" in the sound scheme), played by the system
+    // without waiting, from any thread.
+    if (::MessageBeep(MB_ICONWARNING))
+        return;
 #endif
     // The window system's bell belongs to the user-interface thread.
     if (QCoreApplication* app = QCoreApplication::instance())

@@ -4,8 +4,8 @@
 
 // The desktop's warning sound, played in place of a cue that cannot be played: the sound
 // theme's "dialog-warning" event through libcanberra where the program was built with it and
-// the sound server answers, the window system's bell otherwise. Usable from any thread. vavedav has
-// a twin of its own (vavedav/uWarningSound.h).
+// the sound server answers, the system's warning sound on Windows, the window system's bell
+// otherwise. Usable from any thread. vavedav has a twin of its own (vavedav/uWarningSound.h).
 class TWarningSound
 {
 public:

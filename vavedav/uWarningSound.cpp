@@ -5,6 +5,9 @@
 #ifdef VAVEDAV_HAVE_CANBERRA
 #include <canberra.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 TWarningSound::TWarningSound()
 {
@@ -37,6 +40,11 @@ bool TWarningSound::Play()
 #ifdef VAVEDAV_HAVE_CANBERRA
     if (FContext && ca_context_play(FContext.get(), 0, CA_PROP_EVENT_ID, "dialog-warning",
                                     CA_PROP_EVENT_DESCRIPTION, "Top", nullptr) == CA_SUCCESS)
+        return true;
+#endif
+#ifdef Q_OS_WIN
+    // The system's warning sound ("Exclamation" in the sound scheme), played without waiting.
+    if (::MessageBeep(MB_ICONWARNING))
         return true;
 #endif
     QApplication::beep();

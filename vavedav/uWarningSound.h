@@ -4,9 +4,9 @@
 
 struct ca_context;
 
-// The desktop's warning sound ("dialog-warning" of the sound theme), played without waiting;
-// the system beep where no event sound can be played. The twin of Vardule's
-// sound/uWarningSound.h, as vavedav shares no code with Vardule.
+// The desktop's warning sound ("dialog-warning" of the sound theme; on Windows, the system's
+// warning sound), played without waiting; the system beep where no event sound can be played.
+// The twin of Vardule's sound/uWarningSound.h, as vavedav shares no code with Vardule.
 class TWarningSound
 {
 public:

@@ -6,7 +6,9 @@
 #include "uDisplayAtStart.h"
 #include "uProgramName.h"
 #include "uRunCommands.h"
+#ifndef Q_OS_WIN
 #include "uRunService.h"
+#endif
 #include "uSessionEnd.h"
 #include "uSettingsErrors.h"
 #include "uSingleInstance.h"
@@ -15,6 +17,9 @@
 #include "uVarduleError.h"
 #include "uVersionData.h"
 #include "uWaveFileCheck.h"
+#ifdef Q_OS_WIN
+#include "uWindowsConsole.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,15 +298,17 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
         qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
     QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
 
-    // Other programs drive the stopwatch through the socket (the command line), D-Bus and the
-    // phones' remote, with the same commands.
+    // Other programs drive the stopwatch through the socket (the command line), D-Bus (not on
+    // Windows, which has no session bus) and the phones' remote, with the same commands.
     TRunCommands commands(mainForm.get());
     instance.SetCommandHandler(
         [&commands](const TRunRequest& command, const TRunCommands::TReplyHandler& done) {
             commands.Execute(command, done);
         });
+#ifndef Q_OS_WIN
     TRunService service(&commands);
     service.Register();
+#endif
     if (request) {
         QTimer::singleShot(0, &commands, [&commands, command = *request] {
             commands.Execute(command, [](const TRunReply& reply) { PrintReply(reply); });
@@ -325,6 +332,9 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
 
 int main(int argc, char** argv)
 {
+#ifdef Q_OS_WIN
+    AttachParentConsole();
+#endif
     // The command line is read before anything needs a display: --help, --version, a bad option
     // and the commands for a running Vardule work without one.
     const TCommandLine line = ParseCommandLine(ArgumentsOf(argc, argv));

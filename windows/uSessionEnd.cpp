@@ -69,6 +69,11 @@ TSessionEnd::~TSessionEnd()
     }
 }
 
+bool TSessionEnd::Catching() const
+{
+    return FNotifier != nullptr;
+}
+
 void TSessionEnd::ReadSignals()
 {
     unsigned char received[16];

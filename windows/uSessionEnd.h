@@ -11,6 +11,8 @@ class QSocketNotifier;
 // A signal handler may do almost nothing safely: it writes the signal's number to a socket pair,
 // and this object reports it from the interface thread's event loop. The handlers belong to the
 // process: one such object at a time; its destructor gives the signals back their old handling.
+// On Windows the session manager's request comes the same way; the console's Ctrl+C, Ctrl+Break
+// and closing (for a start from a terminal) stand for SIGINT and SIGTERM (uSessionEndWin.cpp).
 class TSessionEnd : public QObject
 {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
 
     // Whether the signals are caught (false when the socket pair could not be made: they then
     // end the program as before).
-    bool Catching() const { return FNotifier != nullptr; }
+    bool Catching() const;
 
 Q_SIGNALS:
     // The session manager asks for the settings to be kept now; the session may still go on.
@@ -38,4 +40,7 @@ private:
     std::array<int, 2> FPair{-1, -1}; // written by the handler, read here
     QSocketNotifier* FNotifier = nullptr;
     bool FEnding = false;
+#ifdef Q_OS_WIN
+    bool FCatching = false; // the console's events reach this object
+#endif
 };
