@@ -12,6 +12,8 @@
 // _NET_CLIENT_LIST (`. scripts/services.sh; start_xvfb; start_pulseaudio`). Pin it, and so the
 // programs it starts, to cores of their own: `taskset -c 12,13 bench_cost`. VARDULE names another
 // Vardule program to measure, an earlier build say.
+#include "ThreadUsage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -61,37 +63,6 @@ const char* NameOf(TProgram program)
         break;
     }
     return "vavedav";
-}
-
-// One thread's CPU time so far (schedstat, to the nanosecond) and its voluntary context
-// switches, each of which ends in a wake-up.
-struct TThreadUsage
-{
-    QByteArray Name;
-    double CpuSeconds = 0;
-    qint64 Wakes = 0;
-};
-
-std::map<qint64, TThreadUsage> ThreadUsages(qint64 pid)
-{
-    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
-    std::map<qint64, TThreadUsage> usages;
-    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks + tid + QStringLiteral("/schedstat"));
-        QFile status(tasks + tid + QStringLiteral("/status"));
-        QFile comm(tasks + tid + QStringLiteral("/comm"));
-        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
-            !comm.open(QIODevice::ReadOnly))
-            continue;
-        TThreadUsage& usage = usages[tid.toLongLong()];
-        usage.Name =
-            tid.toLongLong() == pid ? QByteArray("user interface") : comm.readAll().trimmed();
-        usage.CpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                usage.Wakes = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return usages;
 }
 
 qint64 PeakKb(qint64 pid)
@@ -257,9 +228,9 @@ std::optional<TMeasure> Measure(TProgram program, double seconds, TWindowList& w
         return measure;
     }
     QThread::msleep(SettleMs);
-    const std::map<qint64, TThreadUsage> before = ThreadUsages(pid);
+    const std::map<qint64, TThreadUsage> before = ThreadUsages(QString::number(pid));
     QThread::msleep(static_cast<unsigned long>(seconds * 1000));
-    const std::map<qint64, TThreadUsage> after = ThreadUsages(pid);
+    const std::map<qint64, TThreadUsage> after = ThreadUsages(QString::number(pid));
     measure.PeakMb = double(PeakKb(pid)) / 1024.0;
     process.terminate();
     if (!process.waitForFinished(10000)) {
@@ -274,7 +245,9 @@ std::optional<TMeasure> Measure(TProgram program, double seconds, TWindowList& w
         const qint64 wakes = end.Wakes - (begin != before.end() ? begin->second.Wakes : 0);
         measure.Cpu += cpu * 100.0 / seconds;
         measure.Wakes += double(wakes) / seconds;
-        auto& thread = measure.Threads[end.Name];
+        // The main thread is the program's user-interface thread; the others keep their names
+        // (the engine's workers take the program's).
+        auto& thread = measure.Threads[tid == pid ? QByteArray("user interface") : end.Name];
         thread.first += cpu * 100.0 / seconds;
         thread.second += double(wakes) / seconds;
     }

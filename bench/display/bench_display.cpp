@@ -15,6 +15,7 @@
 //
 // Both run on $DISPLAY (an X server as large as the widest display, e.g.
 // `Xvfb :N -screen 0 3840x2160x24`), or on the offscreen platform without one.
+#include "ThreadUsage.h"
 #include "uChronoMessages.h"
 #include "uMessageThread.h"
 #include "uScreenSizes.h"
@@ -164,38 +165,6 @@ void RunFor(std::chrono::milliseconds span)
     loop.exec();
 }
 
-// One thread's CPU time to the nanosecond (schedstat) and its voluntary context switches, each
-// of which ends in a wake-up.
-struct TThreadUsage
-{
-    QString Name;
-    double CpuSeconds = 0;
-    qint64 Wakes = 0;
-};
-
-// Every thread of this process by its id.
-std::map<QString, TThreadUsage> ThreadUsages()
-{
-    const QString tasks = QStringLiteral("/proc/self/task/");
-    std::map<QString, TThreadUsage> usages;
-    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile schedstat(tasks + tid + QStringLiteral("/schedstat"));
-        QFile status(tasks + tid + QStringLiteral("/status"));
-        QFile comm(tasks + tid + QStringLiteral("/comm"));
-        if (!schedstat.open(QIODevice::ReadOnly) || !status.open(QIODevice::ReadOnly) ||
-            !comm.open(QIODevice::ReadOnly))
-            continue;
-        TThreadUsage& usage = usages[tid];
-        usage.Name = QString::fromUtf8(comm.readAll().trimmed());
-        usage.CpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                usage.Wakes = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return usages;
-}
-
 // The figures of this benchmark before the work on the running clocks' CPU (d4b526b), on the
 // development machine (Xvfb with openbox, 2 cores shared with other builds), median of the runs,
 // when the engine woke six times a second.
@@ -215,16 +184,16 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
     QObject bar; // the run bar's messages (none for this run) go nowhere
     ShowAndSettle(watch);
     // The engine's three threads are those that appear with it.
-    const std::map<QString, TThreadUsage> withoutEngine = ThreadUsages();
+    const std::map<qint64, TThreadUsage> withoutEngine = ThreadUsages();
     TMainThread engine(&bar, &watch, run);
     engine.Resume();
 
     RunFor(std::chrono::milliseconds(2000));
     const double start = CpuSeconds();
-    const std::map<QString, TThreadUsage> first = ThreadUsages();
+    const std::map<qint64, TThreadUsage> first = ThreadUsages();
     const auto wallStart = TClock::now();
     RunFor(std::chrono::milliseconds(qint64(seconds * 1000)));
-    const std::map<QString, TThreadUsage> last = ThreadUsages();
+    const std::map<qint64, TThreadUsage> last = ThreadUsages();
     const double used = CpuSeconds() - start;
     const double wall = std::chrono::duration<double>(TClock::now() - wallStart).count();
 
@@ -259,10 +228,10 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
     std::vector<qint64> engineTids;
     for (const auto& [tid, usage] : last) {
         if (!withoutEngine.contains(tid))
-            engineTids.push_back(tid.toLongLong());
+            engineTids.push_back(tid);
     }
     std::sort(engineTids.begin(), engineTids.end());
-    const QString self = QString::number(getpid());
+    const qint64 self = getpid();
     for (const auto& [tid, end] : last) {
         const auto begin = first.find(tid);
         const double cpu = end.CpuSeconds - (begin != first.end() ? begin->second.CpuSeconds : 0);
@@ -272,12 +241,12 @@ int MeasureCpu(double seconds, int screenWidth, int screenHeight)
             sums.push_back(&groups[Interface]);
         } else if (!withoutEngine.contains(tid)) {
             sums.push_back(&groups[Engine]);
-            const auto place = std::find(engineTids.cbegin(), engineTids.cend(), tid.toLongLong()) -
-                               engineTids.cbegin();
+            const auto place =
+                std::find(engineTids.cbegin(), engineTids.cend(), tid) - engineTids.cbegin();
             if (engineTids.size() == 3)
                 sums.push_back(&groups[size_t(Counting + place)]);
         } else {
-            sums.push_back(&groups[end.Name == u"QXcbEventQueue"_s ? XReader : Others]);
+            sums.push_back(&groups[end.Name == "QXcbEventQueue" ? XReader : Others]);
         }
         for (TGroup* sum : sums) {
             sum->CpuSeconds += cpu;

@@ -14,6 +14,7 @@
 // on time is slightly negative). It stops by itself. Runs on $DISPLAY (e.g. `. scripts/services.sh;
 // start_xvfb`), or on the offscreen platform without one.
 #include "TConfigFixture.h"
+#include "ThreadUsage.h"
 #include "UMain.h"
 #include "uBoxNumber.h"
 #include "uConfig.h"
@@ -65,31 +66,6 @@ void RunFor(std::chrono::milliseconds span)
     QEventLoop loop;
     QTimer::singleShot(span, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// A thread's CPU time to the nanosecond (schedstat) and its voluntary context switches, each of
-// which ends in a wake-up.
-struct TThreadUsage
-{
-    double CpuSeconds = 0;
-    qint64 Wakes = 0;
-};
-
-TThreadUsage UsageOf(qint64 tid)
-{
-    const QString task = u"/proc/self/task/%1/"_s.arg(tid);
-    TThreadUsage usage;
-    QFile schedstat(task + u"schedstat"_s);
-    QFile status(task + u"status"_s);
-    if (schedstat.open(QIODevice::ReadOnly))
-        usage.CpuSeconds = schedstat.readAll().split(' ').value(0).toDouble() / 1e9;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("voluntary_ctxt_switches:"))
-                usage.Wakes = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return usage;
 }
 
 // A phone on the live channel: a WebSocket client over a TCP socket bound to an address of its
@@ -272,10 +248,10 @@ TMeasure Measure(double seconds, TSecondPaints& paints, const TPhones* phones)
     const qint64 self = getpid();
     paints.Clear();
     const qint64 viewsBefore = phones != nullptr ? phones->Views() : 0;
-    const TThreadUsage first = UsageOf(self);
+    const TThreadUsage first = OwnThreadUsage(self).value_or(TThreadUsage());
     const auto start = TClock::now();
     RunFor(std::chrono::milliseconds(qint64(seconds * 1000)));
-    const TThreadUsage last = UsageOf(self);
+    const TThreadUsage last = OwnThreadUsage(self).value_or(TThreadUsage());
     const double wall = std::chrono::duration<double>(TClock::now() - start).count();
 
     TMeasure measure;
