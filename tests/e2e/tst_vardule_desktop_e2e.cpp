@@ -323,13 +323,9 @@ void TestVarduleDesktopE2E::lastMinutesAndOvertime()
                 .trimmed()
                 .isEmpty());
 
-    const std::vector<double> samples = recorder.Stop();
-    QString heard;
-    std::vector<double> cues;
-    for (const double onset : FindOnsets(samples)) {
-        cues.push_back(recorder.SteadyTimeOf(onset) - runAt);
-        heard += u" %1"_s.arg(cues.back(), 0, 'f', 3);
-    }
+    const THeardCues heardCues = CuesHeardAfter(recorder, recorder.Stop(), runAt);
+    const std::vector<double>& cues = heardCues.Seconds;
+    const QString& heard = heardCues.Text;
     qInfo("'-' at %.3f s; cues heard at (s after Space):%s", lessAt, qPrintable(heard));
     // The warning at the first second; the end at the second after the minute less.
     QCOMPARE(cues.size(), size_t(2));

@@ -120,13 +120,9 @@ void TestVarduleEndE2E::warningAndOvertime()
     QVERIFY(back);
     QVERIFY2(left >= Warning - 7 && left <= Warning - 5, qPrintable(QString::number(left)));
 
-    const std::vector<double> samples = recorder.Stop();
-    std::vector<double> cues;
-    for (const double onset : FindOnsets(samples))
-        cues.push_back(recorder.SteadyTimeOf(onset) - runAt);
-    QString heard;
-    for (const double cue : cues)
-        heard += u" %1"_s.arg(cue, 0, 'f', 3);
+    const THeardCues heardCues = CuesHeardAfter(recorder, recorder.Stop(), runAt);
+    const std::vector<double>& cues = heardCues.Seconds;
+    const QString& heard = heardCues.Text;
     qInfo("cues heard at (s after the click):%s", qPrintable(heard));
     QCOMPARE(cues.size(), size_t(2));
     QVERIFY2(std::abs(cues[0] - (Total - Warning)) <= CueTolerance, qPrintable(heard));

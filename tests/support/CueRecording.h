@@ -150,6 +150,25 @@ inline std::vector<double> FindOnsets(const std::vector<double>& samples, double
     return onsets;
 }
 
+// The cues of a recording made by `recorder`, in seconds after `since` (a time of the steady
+// clock, as SteadyTimeOf gives), and the same as text for the test's log.
+struct THeardCues
+{
+    std::vector<double> Seconds;
+    QString Text;
+};
+
+inline THeardCues CuesHeardAfter(const TCueRecorder& recorder, const std::vector<double>& samples,
+                                 double since)
+{
+    THeardCues heard;
+    for (const double onset : FindOnsets(samples)) {
+        heard.Seconds.push_back(recorder.SteadyTimeOf(onset) - since);
+        heard.Text += QStringLiteral(" %1").arg(heard.Seconds.back(), 0, 'f', 3);
+    }
+    return heard;
+}
+
 // Share of the power between two times at one frequency (Goertzel), 0..1.
 inline double ToneShare(const std::vector<double>& samples, double from, double to,
                         double frequency)

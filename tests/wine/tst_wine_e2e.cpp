@@ -228,13 +228,9 @@ void TestWineE2E::countDownEndsOnTimeWithItsSounds()
     qInfo("the end box at %lld ms after the click", clock.elapsed());
     QCOMPARE(ShownSeconds(Shot(shown)), 0);
     QTest::qWait(1500); // the final sound plays out
-    const std::vector<double> samples = recorder.Stop();
-    QString heard;
-    std::vector<double> cues;
-    for (const double onset : FindOnsets(samples)) {
-        cues.push_back(recorder.SteadyTimeOf(onset) - runAt);
-        heard += u" %1"_s.arg(cues.back(), 0, 'f', 3);
-    }
+    const THeardCues heardCues = CuesHeardAfter(recorder, recorder.Stop(), runAt);
+    const std::vector<double>& cues = heardCues.Seconds;
+    const QString& heard = heardCues.Text;
     qInfo("cues heard at (s after the click):%s", qPrintable(heard));
     QCOMPARE(cues.size(), size_t(2));
     QVERIFY2(std::abs(cues[0] - Interval) <= CueTolerance, qPrintable(heard));
