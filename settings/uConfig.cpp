@@ -48,8 +48,6 @@ template <typename TSettings> auto& SoundPathOf(TSettings& config, TSoundKind ki
 
 } // namespace
 
-TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
-
 TConfig::TConfig(const TProgramEnvironment& environment)
     : TConfigAbstract(true, environment), FPrimaryScreenWidth(environment.PrimaryScreenWidth)
 {
@@ -180,8 +178,6 @@ void TConfig::FreeConfig()
     InterBeepTime.reset();
     TConfigAbstract::FreeConfig();
 }
-
-TConfigInstance::TConfigInstance() : TConfigInstance(TProgramEnvironment::Current()) {}
 
 TConfigInstance::TConfigInstance(const TProgramEnvironment& environment)
 {

@@ -31,7 +31,6 @@ constexpr TSoundSource SoundSourceOf(qint32 stored)
 class TConfig final : public TConfigAbstract
 {
 public:
-    TConfig();
     explicit TConfig(const TProgramEnvironment& environment);
 
     // Read and written on the user-interface thread only: a run's engine is handed the switch
@@ -119,7 +118,6 @@ extern TConfig* Config;
 class TConfigInstance
 {
 public:
-    TConfigInstance();
     explicit TConfigInstance(const TProgramEnvironment& environment);
     ~TConfigInstance();
     TConfigInstance(const TConfigInstance&) = delete;

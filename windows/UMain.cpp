@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "uAboutBox.h"
+#include "uBusyCursor.h"
 #include "uConfig.h"
 #include "uFocusKeeper.h"
 #include "uNavigChrono.h"
@@ -8,6 +9,7 @@
 #include "uSettingsErrors.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
+#include "uWindowPlacement.h"
 #include "ui_UMain.h"
 
 #include <QAccessibleWidget>
@@ -267,8 +269,9 @@ void TMain::FormShow()
 void TMain::FormClose()
 {
     // The window's place and every setting reach the file in one replacement.
+    const TBusyCursor busy;
     TConfig::TSaveGroup save(*Config);
-    Config->SaveWindowSetting(TWindowKind::MainWindow);
+    SaveWindowSetting(*Config, TWindowKind::MainWindow, this);
     Config->SaveConfig();
     save.Commit();
 }

@@ -1,5 +1,6 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
+#include "uBusyCursor.h"
 #include "uCommandLine.h"
 #include "uConfig.h"
 #include "uDesktopX11.h"
@@ -17,6 +18,7 @@
 #include "uVarduleError.h"
 #include "uVersionData.h"
 #include "uWaveFileCheck.h"
+#include "uWindowPlacement.h"
 #ifdef Q_OS_WIN
 #include "uWindowsConsole.h"
 #endif
@@ -269,10 +271,12 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     std::unique_ptr<TConfigInstance> config;
     std::unique_ptr<TMain> mainForm;
     try {
-        config = std::make_unique<TConfigInstance>();
+        {
+            const TBusyCursor busy;
+            config = std::make_unique<TConfigInstance>(CurrentEnvironment());
+        }
         mainForm = std::make_unique<TMain>();
-        Config->Application().MainForm = mainForm.get();
-        Config->LoadWindowSetting(TWindowKind::MainWindow);
+        LoadWindowSetting(*Config, TWindowKind::MainWindow, mainForm.get());
     } catch (const EVarduleError& error) {
         mainForm.reset();
         qCritical("%s", qUtf8Printable(error.Message())); // also for a start from a terminal

@@ -1,5 +1,6 @@
 #include "uOptionsScreen.h"
 
+#include "uBusyCursor.h"
 #include "uClickLabel.h"
 #include "uDisplayScreen.h"
 #include "uScreenSizes.h"
@@ -422,7 +423,10 @@ void TOptionsScreen::ChangeDisplayScreen()
 
 void TOptionsScreen::CloseOptionsScreen()
 {
-    Config->SaveConfig();
+    {
+        const TBusyCursor busy;
+        Config->SaveConfig();
+    }
     accept();
 }
 

@@ -339,7 +339,6 @@ int main(int argc, char** argv)
     const TConfigFixture config(u"TotalTime=%1\nTypeInc=1\nBeepActive=0\nRemoteAddress=127.0.0.1\n"
                                 u"RemotePort=0\n"_s.arg(RunTotal));
     TMain mainForm;
-    Config->Application().MainForm = &mainForm;
     mainForm.show();
     TRunCommands commands(&mainForm);
 

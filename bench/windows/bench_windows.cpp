@@ -124,7 +124,6 @@ int main(int argc, char** argv)
     const int cycles = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultCycles;
     const TConfigFixture config;
     TMain mainForm;
-    Config->Application().MainForm = &mainForm;
     PreloadSoundCues();
     mainForm.show();
     QCoreApplication::processEvents();

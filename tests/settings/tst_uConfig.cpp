@@ -4,10 +4,8 @@
 #include "uSettingsFile.h"
 #include "uVarduleError.h"
 
-#include <QApplication>
 #include <QSettings>
 #include <QTest>
-#include <QWidget>
 #include <memory>
 
 class TestConfig : public QObject
@@ -472,11 +470,11 @@ void TestConfig::lockedDownHomeRunsWithoutKeeping()
         QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
 
         // Closing saves as usual, and nothing fails: the teacher was told already.
-        QWidget window;
-        Config->Application().MainForm = &window;
+        TWindowSettingRec window;
+        window.Name = WindowSettingName(TWindowKind::MainWindow, QString(), 0);
         Config->TotalTime->SetSeconds(900);
         TConfig::TSaveGroup save(*Config);
-        Config->SaveWindowSetting(TWindowKind::MainWindow);
+        Config->WriteWindowSetting(window);
         Config->SaveConfig();
         save.Commit();
     }
@@ -507,5 +505,5 @@ void TestConfig::damagedFileInALockedHomeStillStops()
     QCOMPARE(home.ReadKeyFile(), u"[General]\nTotalTime=cinq minutes\n"_s);
 }
 
-QTEST_MAIN(TestConfig)
+QTEST_GUILESS_MAIN(TestConfig)
 #include "tst_uConfig.moc"

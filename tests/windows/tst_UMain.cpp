@@ -8,7 +8,7 @@
 #include "uRegularFile.h"
 #include "uSettingsFile.h"
 #include "uVarduleApp.h"
-#include "uWindowSetting.h"
+#include "uWindowPlacement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -184,7 +184,6 @@ void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
     const TConfigInstance locked(home.Environment());
     QVERIFY(Config->SettingsNotKept().has_value());
     TMain main;
-    Config->Application().MainForm = &main;
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -278,8 +277,7 @@ void TestMain::closingSavesPlaceAndSettings()
     QFETCH(QString, how);
     TConfigFixture config;
     TMain main;
-    Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QCOMPARE(main.pos(), QPoint(393, 123));
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -321,7 +319,6 @@ void TestMain::failedSaveOnClose()
     QFETCH(bool, saved);
     TConfigFixture config(u"TotalTime=300\n"_s);
     TMain main;
-    Config->Application().MainForm = &main;
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
@@ -400,7 +397,6 @@ void TestMain::menuAndQuitFromEveryControl()
     QFETCH(QString, control);
     TConfigFixture config(u"BeepActive=1\nTotalTime=3723\nInterBeepTime=61\n"_s);
     TMain main;
-    Config->Application().MainForm = &main;
     QStringList errors;
     TModalWatch<QMessageBox> box([&errors](QMessageBox* error) {
         errors << error->text();
