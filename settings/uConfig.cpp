@@ -9,8 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-TConfig* Config = nullptr;
-
 namespace {
 
 // The screen size a first start takes: the one as wide as the primary screen, or 800 pixels.
@@ -170,24 +168,4 @@ void TConfig::SaveConfig()
 {
     FStoredScreenSize = UserScreenSize;
     TConfigAbstract::SaveConfig();
-}
-
-void TConfig::FreeConfig()
-{
-    TotalTime.reset();
-    InterBeepTime.reset();
-    TConfigAbstract::FreeConfig();
-}
-
-TConfigInstance::TConfigInstance(const TProgramEnvironment& environment)
-{
-    // FreeConfig releases the object: ownership passes to it from here.
-    Config = std::make_unique<TConfig>(environment).release();
-}
-
-TConfigInstance::~TConfigInstance()
-{
-    if (Config != nullptr)
-        Config->FreeConfig();
-    Config = nullptr;
 }

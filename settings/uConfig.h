@@ -27,7 +27,9 @@ constexpr TSoundSource SoundSourceOf(qint32 stored)
     return stored == 0 ? TSoundSource::BuiltIn : TSoundSource::File;
 }
 
-// Vardule's settings: the persisted values of the stopwatch, live while the program runs.
+// Vardule's settings: the persisted values of the stopwatch, live while the program runs. The
+// program's main owns the one object, made before any window and gone after them all; each
+// window is handed what it reads and edits.
 class TConfig final : public TConfigAbstract
 {
 public:
@@ -76,7 +78,6 @@ public:
     bool CutIntervalToRun();
 
     void SaveConfig() override;
-    void FreeConfig() override;
 
     // The shortest run: a total of 0 would be no run at all, and would end counting down but
     // never counting up.
@@ -109,17 +110,4 @@ private:
     // UserScreenSize as the file holds it, all 32 bits: brought into range as a whole, never
     // cut to its low 8 bits.
     qint32 FStoredScreenSize = 0;
-};
-
-// The one settings object of the program; exists from start-up to the end of the program.
-extern TConfig* Config;
-
-// Owns Config for a scope: creates it (loading the settings) and frees it without saving.
-class TConfigInstance
-{
-public:
-    explicit TConfigInstance(const TProgramEnvironment& environment);
-    ~TConfigInstance();
-    TConfigInstance(const TConfigInstance&) = delete;
-    TConfigInstance& operator=(const TConfigInstance&) = delete;
 };

@@ -202,11 +202,6 @@ void TConfigAbstract::SaveConfig()
     key.Store();
 }
 
-void TConfigAbstract::FreeConfig()
-{
-    delete this;
-}
-
 QString TConfigAbstract::ProductMajorVersion() const
 {
     const QString product = FVersionInfo->GetInfo(TInfoPreDef::ProductVersion);

@@ -77,8 +77,6 @@ public:
     virtual void AddFields(std::span<const TFieldDescRec> fields);
     virtual void LoadConfig();
     virtual void SaveConfig();
-    // Releases the object and what it owns, without saving. The object is gone afterwards.
-    virtual void FreeConfig();
 
     QString ProductMajorVersion() const;
     QString AppCaption(TAppCaption kind) const;

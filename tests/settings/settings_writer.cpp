@@ -2,6 +2,7 @@
 // process is killed: the registry tests kill it at random moments and read the file back.
 // Every value of round r says r, so a file holding two rounds' values is seen at once.
 // Prints "ready" once the settings are loaded, then the number of each round saved.
+#include "TConfigInstance.h"
 #include "uConfig.h"
 #include "uVersionData.h"
 

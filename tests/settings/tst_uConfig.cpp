@@ -1,4 +1,5 @@
 #include "ReadOnlyFolder.h"
+#include "TConfigInstance.h"
 #include "TempConfigHome.h"
 #include "uConfig.h"
 #include "uSettingsFile.h"

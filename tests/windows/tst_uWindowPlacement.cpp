@@ -1,3 +1,4 @@
+#include "TConfigInstance.h"
 #include "TempConfigHome.h"
 #include "uConfig.h"
 #include "uSettingsFile.h"
