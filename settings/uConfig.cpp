@@ -2,7 +2,6 @@
 
 #include "uDuration.h"
 #include "uScreenSizes.h"
-#include "uVersionData.h"
 
 #include <algorithm>
 #include <array>
@@ -68,8 +67,6 @@ void TConfig::Initialise()
     EndMode = ChoiceInRange(EndMode);
     RemotePort = RemotePortInRange(RemotePort);
     UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
-    VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << VarduleMakerName()
-                          << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
 
 quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)

@@ -35,8 +35,9 @@ class TConfig final : public TConfigAbstract
 public:
     explicit TConfig(const TProgramEnvironment& environment);
 
-    // Read and written on the user-interface thread only: a run's engine is handed the switch
-    // (TMainThread::SetBeepActive).
+    // The values as the file keeps them, read and written straight, on the user-interface thread
+    // only (a run's engine is handed the beep switch: TMainThread::SetBeepActive). A sound's type
+    // and file are also reached by its kind, below, as the options window edits them.
     bool BeepActive = false;
     qint32 TypeInc = 0; // 0 counts up, anything else counts down (see TCountDirection)
     QString FinalBeepPath;
@@ -60,8 +61,6 @@ public:
     QString RemoteAddress;
     qint32 RemotePort = DefaultRemotePort;
 
-    void SetBeepActive(bool value) { BeepActive = value; }
-    void SetTypeInc(qint32 value) { TypeInc = value; }
     // Sets the type of a sound (a TSoundSource as stored). True when the type
     // has just become the file's, which is then to be chosen (SetSoundPath); a choice cancelled
     // keeps the type and the path the sound had.

@@ -330,7 +330,7 @@ void TMain::OpenChrono(bool inBackground)
     });
     const auto bar = std::make_unique<TNavigChrono>(RunBarSettingsOf(FConfig), this, FRunPacing);
     connect(bar.get(), &TNavigChrono::BeepsSwitched, this,
-            [this](bool on) { FConfig.SetBeepActive(on); });
+            [this](bool on) { FConfig.BeepActive = on; });
     // Asked for by another program, the bar opens without taking the keyboard: Space typed
     // into the teacher's presentation must not reach the run.
     ShowWithoutActivating(*bar, inBackground);
@@ -370,7 +370,7 @@ void TMain::changeInterBeepTime(QObject* sender)
 
 void TMain::changeIncrement()
 {
-    FConfig.SetTypeInc(ui->Combosens->currentIndex());
+    FConfig.TypeInc = ui->Combosens->currentIndex();
 }
 
 void TMain::BtnActivateBeepClick(QObject* sender)
@@ -390,7 +390,7 @@ void TMain::BtnActivateBeepClick(QObject* sender)
         ui->cfgpanel->resize(ui->cfgpanel->width(), CfgPanelHeight);
         button->setToolTip(BeepOffHint);
     }
-    FConfig.SetBeepActive(!ui->beepbox->isHidden());
+    FConfig.BeepActive = !ui->beepbox->isHidden();
 }
 
 void TMain::showOptionScreen()

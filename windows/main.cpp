@@ -1,5 +1,6 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
+#include "uAboutText.h"
 #include "uBusyCursor.h"
 #include "uCommandLine.h"
 #include "uConfig.h"
@@ -275,6 +276,7 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
             const TBusyCursor busy;
             config = std::make_unique<TConfig>(CurrentEnvironment());
         }
+        config->VersionInfo().Notes() = AboutNotes();
         mainForm = std::make_unique<TMain>(*config);
         LoadWindowSetting(*config, TWindowKind::MainWindow, mainForm.get());
     } catch (const EVarduleError& error) {

@@ -31,7 +31,7 @@ int main(int argc, char** argv)
         const quint32 seconds = 1 + quint32(round) % 80000;
         Config->TotalTime->SetSeconds(seconds);
         Config->InterBeepTime->SetSeconds(seconds);
-        Config->SetBeepActive(round % 2 == 1);
+        Config->BeepActive = round % 2 == 1;
         Config->TypeFinalSound = round % 2;
         Config->TypeBeepSound = (round + 1) % 2;
         Config->TypeInc = round % 2;

@@ -24,7 +24,6 @@ private Q_SLOTS:
     void deletedValueComesBackAlone();
     void earlierFileTakesTheNewDefaults();
     void savedSettingsComeBack();
-    void notesFollowTheDescription();
     void soundTypeAsksForTheFileOnce_data();
     void soundTypeAsksForTheFileOnce();
     void chosenPathGoesToItsSound();
@@ -260,8 +259,8 @@ void TestConfig::savedSettingsComeBack()
         Config->TotalTime->SetPart(0, 1);
         Config->TotalTime->SetPart(1, 23);
         Config->TotalTime->SetPart(2, 45);
-        Config->SetBeepActive(true);
-        Config->SetTypeInc(1);
+        Config->BeepActive = true;
+        Config->TypeInc = 1;
         Config->TypeFinalSound = 1;
         Config->FinalBeepPath = u"/srv/sons/fin de séance.wav"_s;
         Config->TypeBeepSound = 1;
@@ -295,16 +294,6 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->EndFlash, false);
     QCOMPARE(Config->TypeWarningSound, 1);
     QCOMPARE(Config->WarningBeepPath, u"/srv/sons/avertissement à 5'.wav"_s);
-}
-
-void TestConfig::notesFollowTheDescription()
-{
-    const TempConfigHome home;
-    const TConfigInstance instance(home.Environment());
-    const QStringList notes = Config->VersionInfo().Notes();
-    QCOMPARE(notes.size(), 6);
-    QCOMPARE(notes.mid(0, 3), (QStringList{u"Note:"_s, QString(), u"Mon adresse:"_s}));
-    QCOMPARE(notes.at(3), u"Norvane"_s);
 }
 
 void TestConfig::soundTypeAsksForTheFileOnce_data()

@@ -101,7 +101,7 @@ QString RunState(const TNavigChrono& bar)
 void KeepBeepSwitch(TNavigChrono& bar)
 {
     QObject::connect(&bar, &TNavigChrono::BeepsSwitched, &bar,
-                     [](bool on) { Config->SetBeepActive(on); });
+                     [](bool on) { Config->BeepActive = on; });
 }
 
 // The bar over a shown main window, active as a run's keys find it, on settings of the test's
