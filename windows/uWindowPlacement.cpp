@@ -1,9 +1,7 @@
 #include "uWindowPlacement.h"
 
 #include "uVarduleError.h"
-#include "uVersionData.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -104,15 +102,4 @@ QList<QRect> ScreenAreas()
 bool PlatformReportsWindowPlaces()
 {
     return !QGuiApplication::platformName().startsWith(u"wayland"_s);
-}
-
-TProgramEnvironment CurrentEnvironment()
-{
-    TProgramEnvironment env;
-    env.ProgramFilePath = QCoreApplication::applicationFilePath();
-    env.VersionResource = &VarduleVersionResource();
-    env.OSVersion = TOSVersion::Current();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        env.PrimaryScreenWidth = screen->geometry().width();
-    return env;
 }

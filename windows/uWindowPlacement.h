@@ -1,7 +1,6 @@
 #pragma once
 
 #include "uConfigAbstract.h"
-#include "uProgramEnvironment.h"
 #include "uWindowSetting.h"
 
 #include <QList>
@@ -23,7 +22,3 @@ QList<QRect> ScreenAreas();
 // Whether the platform reports where a window really is. Wayland's does not: a compositor places
 // the windows and tells no client where, so the place Qt reads back is not the one on screen.
 bool PlatformReportsWindowPlaces();
-
-// What the settings take from the running program: its file, its version data, the host and
-// the primary screen's width, read once at start.
-TProgramEnvironment CurrentEnvironment();
