@@ -1,5 +1,6 @@
 #include "uAboutBox.h"
 
+#include "uBusyCursor.h"
 #include "uInfoVersion.h"
 #include "uScreenCursors.h"
 #include "uShellOpen.h"
@@ -24,16 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The busy cursor over the application while it lives, restored whatever ends the scope.
-class TBusyScope
-{
-public:
-    TBusyScope() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~TBusyScope() { QGuiApplication::restoreOverrideCursor(); }
-    TBusyScope(const TBusyScope&) = delete;
-    TBusyScope& operator=(const TBusyScope&) = delete;
-};
 
 constexpr int IconSize = 32;
 
@@ -107,7 +98,7 @@ TAboutBox::TAboutBox(QWidget* owner, const TInfoVersion* info, const QString& pr
     : TSingleForm(owner), ui(std::make_unique<Ui::TAboutBox>()), FInfo(info),
       FProgramFilePath(programFilePath)
 {
-    const TBusyScope busy;
+    const TBusyCursor busy;
     if (FInfo == nullptr)
         throw EVarduleError(u"uAboutBox.TAboutBox: aucune information de version"_s);
 
@@ -234,7 +225,7 @@ void TAboutBox::ReleasePicture()
 
 void TAboutBox::SendMail()
 {
-    const TBusyScope busy;
+    const TBusyCursor busy;
     if (FInfo == nullptr)
         return;
     const TMailMessage mail = MailMessage(*FInfo, FTitle, QFileInfo(FProgramFilePath).fileName());

@@ -3,6 +3,7 @@
 #include "uInfoOS.h"
 #include "uInfoVersion.h"
 #include "uRegularFile.h"
+#include "uVersionData.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +66,16 @@ QStringList SystemLines(const TInfoOS& os)
                                  : u"OS: %1 (%2)."_s.arg(os.PlatformName(), os.ServicePack);
     return {platform, u"Version: %1.%2 construction: %3."_s.arg(os.MajorText(), os.MinorText())
                           .arg(os.BuildNumber)};
+}
+
+QStringList AboutNotes()
+{
+    return {u"Note:"_s,
+            QString(),
+            u"Mon adresse:"_s,
+            VarduleMakerName(),
+            u"1 allée des Horloges"_s,
+            u"00000 Exemple-sur-Classe, France"_s};
 }
 
 QStringList AboutInfoLines(const TInfoVersion& info, const QStringList& additionalLines,

@@ -37,6 +37,9 @@ QString VersionLine(const TInfoVersion& info); // "Version 4.2.0 " and the pre-r
 // The two lines that describe the host system.
 QStringList SystemLines(const TInfoOS& os);
 
+// The notes Vardule's about box lists after its description: the maker's postal address.
+QStringList AboutNotes();
+
 // The information list: description, the additional lines (when any), the notes (when any)
 // and the host system.
 QStringList AboutInfoLines(const TInfoVersion& info, const QStringList& additionalLines,

@@ -2,14 +2,11 @@
 
 #include "uDuration.h"
 #include "uScreenSizes.h"
-#include "uVersionData.h"
 
 #include <algorithm>
 #include <array>
 
 using namespace Qt::StringLiterals;
-
-TConfig* Config = nullptr;
 
 namespace {
 
@@ -48,8 +45,6 @@ template <typename TSettings> auto& SoundPathOf(TSettings& config, TSoundKind ki
 
 } // namespace
 
-TConfig::TConfig() : TConfig(TProgramEnvironment::Current()) {}
-
 TConfig::TConfig(const TProgramEnvironment& environment)
     : TConfigAbstract(true, environment), FPrimaryScreenWidth(environment.PrimaryScreenWidth)
 {
@@ -72,8 +67,6 @@ void TConfig::Initialise()
     EndMode = ChoiceInRange(EndMode);
     RemotePort = RemotePortInRange(RemotePort);
     UserScreenSize = ScreenSizeInRange(FStoredScreenSize);
-    VersionInfo().Notes() << u"Note:"_s << QString() << u"Mon adresse:"_s << VarduleMakerName()
-                          << u"1 allée des Horloges"_s << u"00000 Exemple-sur-Classe, France"_s;
 }
 
 quint32 TConfig::SecondsInRange(quint32 stored, quint32 least)
@@ -172,26 +165,4 @@ void TConfig::SaveConfig()
 {
     FStoredScreenSize = UserScreenSize;
     TConfigAbstract::SaveConfig();
-}
-
-void TConfig::FreeConfig()
-{
-    TotalTime.reset();
-    InterBeepTime.reset();
-    TConfigAbstract::FreeConfig();
-}
-
-TConfigInstance::TConfigInstance() : TConfigInstance(TProgramEnvironment::Current()) {}
-
-TConfigInstance::TConfigInstance(const TProgramEnvironment& environment)
-{
-    // FreeConfig releases the object: ownership passes to it from here.
-    Config = std::make_unique<TConfig>(environment).release();
-}
-
-TConfigInstance::~TConfigInstance()
-{
-    if (Config != nullptr)
-        Config->FreeConfig();
-    Config = nullptr;
 }

@@ -27,15 +27,17 @@ constexpr TSoundSource SoundSourceOf(qint32 stored)
     return stored == 0 ? TSoundSource::BuiltIn : TSoundSource::File;
 }
 
-// Vardule's settings: the persisted values of the stopwatch, live while the program runs.
+// Vardule's settings: the persisted values of the stopwatch, live while the program runs. The
+// program's main owns the one object, made before any window and gone after them all; each
+// window is handed what it reads and edits.
 class TConfig final : public TConfigAbstract
 {
 public:
-    TConfig();
     explicit TConfig(const TProgramEnvironment& environment);
 
-    // Read and written on the user-interface thread only: a run's engine is handed the switch
-    // (TMainThread::SetBeepActive).
+    // The values as the file keeps them, read and written straight, on the user-interface thread
+    // only (a run's engine is handed the beep switch: TMainThread::SetBeepActive). A sound's type
+    // and file are also reached by its kind, below, as the options window edits them.
     bool BeepActive = false;
     qint32 TypeInc = 0; // 0 counts up, anything else counts down (see TCountDirection)
     QString FinalBeepPath;
@@ -59,8 +61,6 @@ public:
     QString RemoteAddress;
     qint32 RemotePort = DefaultRemotePort;
 
-    void SetBeepActive(bool value) { BeepActive = value; }
-    void SetTypeInc(qint32 value) { TypeInc = value; }
     // Sets the type of a sound (a TSoundSource as stored). True when the type
     // has just become the file's, which is then to be chosen (SetSoundPath); a choice cancelled
     // keeps the type and the path the sound had.
@@ -77,7 +77,6 @@ public:
     bool CutIntervalToRun();
 
     void SaveConfig() override;
-    void FreeConfig() override;
 
     // The shortest run: a total of 0 would be no run at all, and would end counting down but
     // never counting up.
@@ -110,18 +109,4 @@ private:
     // UserScreenSize as the file holds it, all 32 bits: brought into range as a whole, never
     // cut to its low 8 bits.
     qint32 FStoredScreenSize = 0;
-};
-
-// The one settings object of the program; exists from start-up to the end of the program.
-extern TConfig* Config;
-
-// Owns Config for a scope: creates it (loading the settings) and frees it without saving.
-class TConfigInstance
-{
-public:
-    TConfigInstance();
-    explicit TConfigInstance(const TProgramEnvironment& environment);
-    ~TConfigInstance();
-    TConfigInstance(const TConfigInstance&) = delete;
-    TConfigInstance& operator=(const TConfigInstance&) = delete;
 };

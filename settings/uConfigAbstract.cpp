@@ -1,11 +1,9 @@
 #include "uConfigAbstract.h"
 
-#include "uBusyCursor.h"
 #include "uSettingsErrors.h"
 #include "uVersionData.h"
 
 #include <QFileInfo>
-#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -92,38 +90,10 @@ void SaveField(TRegistry& registry, const TFieldDescRec& field)
     }
 }
 
-bool IsResizable(const QWidget* window)
-{
-    return window->minimumSize() != window->maximumSize();
-}
-
-quint8 StateOf(const QWidget* window)
-{
-    const Qt::WindowStates s = window->windowState();
-    if (s & Qt::WindowMinimized)
-        return quint8(TWindowSettingRec::TState::Minimized);
-    if (s & Qt::WindowMaximized)
-        return quint8(TWindowSettingRec::TState::Maximized);
-    return quint8(TWindowSettingRec::TState::Normal);
-}
-
-Qt::WindowStates ToWindowState(quint8 state)
-{
-    switch (TWindowSettingRec::TState(state)) {
-    case TWindowSettingRec::TState::Minimized:
-        return Qt::WindowMinimized;
-    case TWindowSettingRec::TState::Maximized:
-        return Qt::WindowMaximized;
-    default:
-        return Qt::WindowNoState;
-    }
-}
-
 } // namespace
 
 TConfigAbstract::TConfigAbstract(bool perVersionKey, const TProgramEnvironment& environment)
 {
-    const TBusyCursor busy;
     FPerVersionKey = perVersionKey;
     FApplication.ExeName = environment.ProgramFilePath;
     FVersionInfo =
@@ -139,7 +109,6 @@ TConfigAbstract::~TConfigAbstract() = default;
 
 void TConfigAbstract::DefineAndLoad()
 {
-    const TBusyCursor busy;
     DefineFields();
     LoadConfig();
 }
@@ -227,16 +196,10 @@ void TConfigAbstract::SaveConfig()
 {
     if (FNotKept)
         return;
-    const TBusyCursor busy;
     TKeyUse key(*this, true);
     for (const TFieldDescRec& field : FFields)
         SaveField(*FRegistry, field);
     key.Store();
-}
-
-void TConfigAbstract::FreeConfig()
-{
-    delete this;
 }
 
 QString TConfigAbstract::ProductMajorVersion() const
@@ -269,63 +232,22 @@ QString TConfigAbstract::AppCaption(TAppCaption kind) const
     return QString();
 }
 
-QWidget* TConfigAbstract::TargetWindow(TWindowKind kind, QWidget* window,
-                                       const char* operation) const
+void TConfigAbstract::WriteWindowSetting(const TWindowSettingRec& rec)
 {
-    QWidget* target = kind == TWindowKind::MainWindow ? FApplication.MainForm.data() : window;
-    if (target == nullptr)
-        throw EVarduleError(
-            u"TConfigAbstract.%1: Fenetre de destination à nil."_s.arg(QLatin1String(operation)));
-    return target;
-}
-
-void TConfigAbstract::SaveWindowSetting(TWindowKind kind, QWidget* window, qint32 number)
-{
-    QWidget* target = TargetWindow(kind, window, "SaveWindowSetting");
-    // Nothing is saved where the settings cannot be kept, nor a place the platform cannot
-    // report truly over the one stored.
-    if (FNotKept || !PlatformReportsWindowPlaces())
+    if (FNotKept)
         return;
-    TWindowSettingRec rec;
-    rec.Name = WindowSettingName(kind, target->objectName(), number);
-    rec.Top = target->y();
-    rec.Left = target->x();
-    if (IsResizable(target)) {
-        rec.State = StateOf(target);
-        if (rec.State == quint8(TWindowSettingRec::TState::Normal)) {
-            rec.Height = target->height();
-            rec.Width = target->width();
-        }
-    }
     TKeyUse key(*this, false);
     FRegistry->WriteBinaryData(rec.Name, rec.Encode());
     key.Store();
 }
 
-void TConfigAbstract::LoadWindowSetting(TWindowKind kind, QWidget* window, qint32 number)
+std::optional<QByteArray> TConfigAbstract::ReadWindowSetting(const QString& name)
 {
-    QWidget* target = TargetWindow(kind, window, "LoadWindowSetting");
-    const QString name = WindowSettingName(kind, target->objectName(), number);
     QByteArray stored(TWindowSettingRec::Size, '\0');
-    {
-        const TKeyUse key(*this, false);
-        if (!key.IsOpen() || !FRegistry->ValueExists(name))
-            return;
-        const int count = FRegistry->ReadBinaryData(name, stored.data(), TWindowSettingRec::Size);
-        stored.truncate(count);
-    }
-    const TWindowSettingRec rec = TWindowSettingRec::Decode(stored);
-    const bool restoreSize = IsResizable(target) &&
-                             rec.State == quint8(TWindowSettingRec::TState::Normal) &&
-                             rec.Width > 0 && rec.Height > 0;
-    const int width = restoreSize ? rec.Width : target->frameGeometry().width();
-    // A placement whose title bar would be out of reach (a projector unplugged, a window left
-    // half above the screen, a coordinate far outside any screen) would leave the window where
-    // the teacher cannot take it: the window then keeps the place it was built with.
-    if (!TitleBarOnScreen(rec.Left, rec.Top, width, ScreenAreas()))
-        return;
-    target->move(rec.Left, rec.Top);
-    target->setWindowState(ToWindowState(rec.State));
-    if (restoreSize)
-        target->resize(rec.Width, rec.Height);
+    const TKeyUse key(*this, false);
+    if (!key.IsOpen() || !FRegistry->ValueExists(name))
+        return std::nullopt;
+    const int count = FRegistry->ReadBinaryData(name, stored.data(), TWindowSettingRec::Size);
+    stored.truncate(count);
+    return stored;
 }

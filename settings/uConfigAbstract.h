@@ -14,8 +14,6 @@
 #include <variant>
 #include <vector>
 
-class QWidget;
-
 // How a setting is stored.
 enum class TFieldKind : quint8
 {
@@ -79,8 +77,6 @@ public:
     virtual void AddFields(std::span<const TFieldDescRec> fields);
     virtual void LoadConfig();
     virtual void SaveConfig();
-    // Releases the object and what it owns, without saving. The object is gone afterwards.
-    virtual void FreeConfig();
 
     QString ProductMajorVersion() const;
     QString AppCaption(TAppCaption kind) const;
@@ -92,10 +88,13 @@ public:
     // stored: a save that fails midway leaves the old settings whole.
     class TSaveGroup;
 
-    // Window placement, under the name `kind` gives it (see WindowSettingName); the main window
-    // is Application().MainForm.
-    void SaveWindowSetting(TWindowKind kind, QWidget* window = nullptr, qint32 number = 0);
-    void LoadWindowSetting(TWindowKind kind, QWidget* window = nullptr, qint32 number = 0);
+    // A window's stored placement, under its record's name (see WindowSettingName). The
+    // windows read it from and apply it to their widgets (uWindowPlacement). Nothing is
+    // written where the settings cannot be kept.
+    void WriteWindowSetting(const TWindowSettingRec& rec);
+    // The stored value, up to TWindowSettingRec::Size bytes; none when the key or the value is
+    // absent. A longer value stops the reading, as any value that cannot be read.
+    std::optional<QByteArray> ReadWindowSetting(const QString& name);
 
     // Set when the load found that the settings cannot be stored: saves then store nothing.
     const std::optional<TSettingsNotKept>& SettingsNotKept() const { return FNotKept; }
@@ -129,8 +128,6 @@ private:
         TConfigAbstract& FStore;
         bool FOpen = false;
     };
-
-    QWidget* TargetWindow(TWindowKind kind, QWidget* window, const char* operation) const;
 
     std::unique_ptr<TRegistry> FRegistry;
     QString FKeyPath;

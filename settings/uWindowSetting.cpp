@@ -1,7 +1,5 @@
 #include "uWindowSetting.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QtEndian>
 #include <algorithm>
 
@@ -85,17 +83,4 @@ bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>&
             qMin(barLeft + barWidth, screenRight) - qMax(barLeft, qint64(screen.x()));
         return shown >= grip;
     });
-}
-
-QList<QRect> ScreenAreas()
-{
-    QList<QRect> areas;
-    for (const QScreen* screen : QGuiApplication::screens())
-        areas.append(screen->availableGeometry());
-    return areas;
-}
-
-bool PlatformReportsWindowPlaces()
-{
-    return !QGuiApplication::platformName().startsWith(u"wayland"_s);
 }

@@ -53,9 +53,3 @@ inline constexpr int TitleBarGrip = 64;
 // least TitleBarGrip pixels of its width (its whole width when narrower). Any 32-bit
 // coordinates may be given; with no screen known, every place counts as reachable.
 bool TitleBarOnScreen(qint32 left, qint32 top, qint32 width, const QList<QRect>& screens);
-// The usable areas of the connected screens, where a window may be put back.
-QList<QRect> ScreenAreas();
-
-// Whether the platform reports where a window really is. Wayland's does not: a compositor places
-// the windows and tells no client where, so the place Qt reads back is not the one on screen.
-bool PlatformReportsWindowPlaces();

@@ -1,6 +1,7 @@
 #include "UMain.h"
 
 #include "uAboutBox.h"
+#include "uBusyCursor.h"
 #include "uConfig.h"
 #include "uFocusKeeper.h"
 #include "uNavigChrono.h"
@@ -8,6 +9,7 @@
 #include "uSettingsErrors.h"
 #include "uVarduleApp.h"
 #include "uVarduleError.h"
+#include "uWindowPlacement.h"
 #include "ui_UMain.h"
 
 #include <QAccessibleWidget>
@@ -71,12 +73,12 @@ void PaintGradient(QPainter& painter, const QSize& clientSize)
                          QColor(0, 0, std::max(0, 255 - 4 * k)));
 }
 
-void ShowSettingsNotKept(QWidget* parent)
+void ShowSettingsNotKept(const TConfig& config, QWidget* parent)
 {
-    const std::optional<TSettingsNotKept>& notKept = Config->SettingsNotKept();
+    const std::optional<TSettingsNotKept>& notKept = config.SettingsNotKept();
     if (!notKept)
         return;
-    QMessageBox box(QMessageBox::Warning, Config->AppCaption(TAppCaption::Title),
+    QMessageBox box(QMessageBox::Warning, config.AppCaption(TAppCaption::Title),
                     NotKeptText(notKept->Folder, notKept->Reason), QMessageBox::Ok, parent);
     box.exec();
 }
@@ -89,17 +91,17 @@ void ShowWithoutActivating(QWidget& window, bool quietly)
         new TFocusKeeper(&window);
 }
 
-TMain::TMain(QWidget* owner)
+TMain::TMain(TConfig& config, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::Main>())
+      ui(std::make_unique<Ui::Main>()), FConfig(config)
 {
     QAccessible::installFactory(MainWindowAccessible);
     ui->setupUi(this);
     setFixedSize(size());
     move(FirstPlace);
-    setWindowTitle(Config->AppCaption(TAppCaption::Title));
+    setWindowTitle(FConfig.AppCaption(TAppCaption::Title));
 
     FMainPopup = new QMenu(this);
     FMainPopup->setObjectName(u"MainPopup"_s);
@@ -112,8 +114,8 @@ TMain::TMain(QWidget* owner)
     // The menu's shortcut works whenever the window is active, not only while the menu is open.
     addAction(ui->MPWontQuitAppl);
 
-    ui->Combosens->setCurrentIndex(Config->TypeInc);
-    const bool beepActive = Config->BeepActive;
+    ui->Combosens->setCurrentIndex(FConfig.TypeInc);
+    const bool beepActive = FConfig.BeepActive;
     ui->BtnActivateBeep->setChecked(beepActive);
     ui->BtnActivateBeep->setProperty("Tag", beepActive ? 1 : 0);
     BtnActivateBeepClick(ui->BtnActivateBeep);
@@ -259,17 +261,18 @@ void TMain::LoadSpins(QSpinBox* hours, QSpinBox* minutes, QSpinBox* seconds,
 
 void TMain::FormShow()
 {
-    setWindowTitle(Config->AppCaption(TAppCaption::TitleVersion));
-    LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *Config->TotalTime);
-    LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
+    setWindowTitle(FConfig.AppCaption(TAppCaption::TitleVersion));
+    LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *FConfig.TotalTime);
+    LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *FConfig.InterBeepTime);
 }
 
 void TMain::FormClose()
 {
     // The window's place and every setting reach the file in one replacement.
-    TConfig::TSaveGroup save(*Config);
-    Config->SaveWindowSetting(TWindowKind::MainWindow);
-    Config->SaveConfig();
+    const TBusyCursor busy;
+    TConfig::TSaveGroup save(FConfig);
+    SaveWindowSetting(FConfig, TWindowKind::MainWindow, this);
+    FConfig.SaveConfig();
     save.Commit();
 }
 
@@ -325,7 +328,9 @@ void TMain::OpenChrono(bool inBackground)
             show();
         emit StopwatchClosed();
     });
-    const auto bar = std::make_unique<TNavigChrono>(this, FRunPacing);
+    const auto bar = std::make_unique<TNavigChrono>(RunBarSettingsOf(FConfig), this, FRunPacing);
+    connect(bar.get(), &TNavigChrono::BeepsSwitched, this,
+            [this](bool on) { FConfig.BeepActive = on; });
     // Asked for by another program, the bar opens without taking the keyboard: Space typed
     // into the teacher's presentation must not reach the run.
     ShowWithoutActivating(*bar, inBackground);
@@ -345,12 +350,12 @@ void TMain::changeTotalTime(QObject* sender)
     const auto* field = qobject_cast<const QSpinBox*>(sender);
     if (part < 0 || field == nullptr)
         return;
-    Config->TotalTime->SetPart(quint8(part), quint8(field->value()));
+    FConfig.TotalTime->SetPart(quint8(part), quint8(field->value()));
     // 0:00:00 is no run: the shortest one, a second, is shown and kept instead, so that a run
     // ends the same way counting up and down.
-    if (Config->TotalTime->Seconds() < TConfig::MinTotalSeconds) {
-        Config->TotalTime->SetSeconds(TConfig::MinTotalSeconds);
-        LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *Config->TotalTime);
+    if (FConfig.TotalTime->Seconds() < TConfig::MinTotalSeconds) {
+        FConfig.TotalTime->SetSeconds(TConfig::MinTotalSeconds);
+        LoadSpins(ui->SpinChour, ui->SpinCmin, ui->SpinCsec, *FConfig.TotalTime);
     }
 }
 
@@ -358,14 +363,14 @@ void TMain::changeInterBeepTime(QObject* sender)
 {
     const int part = PartOfTag(sender);
     if (const auto* field = qobject_cast<const QSpinBox*>(sender); part >= 0 && field != nullptr)
-        Config->InterBeepTime->SetPart(quint8(part), quint8(field->value()));
-    if (Config->CutIntervalToRun())
-        LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *Config->InterBeepTime);
+        FConfig.InterBeepTime->SetPart(quint8(part), quint8(field->value()));
+    if (FConfig.CutIntervalToRun())
+        LoadSpins(ui->SpinBhour, ui->SpinBmin, ui->SpinBsec, *FConfig.InterBeepTime);
 }
 
 void TMain::changeIncrement()
 {
-    Config->SetTypeInc(ui->Combosens->currentIndex());
+    FConfig.TypeInc = ui->Combosens->currentIndex();
 }
 
 void TMain::BtnActivateBeepClick(QObject* sender)
@@ -385,17 +390,17 @@ void TMain::BtnActivateBeepClick(QObject* sender)
         ui->cfgpanel->resize(ui->cfgpanel->width(), CfgPanelHeight);
         button->setToolTip(BeepOffHint);
     }
-    Config->SetBeepActive(!ui->beepbox->isHidden());
+    FConfig.BeepActive = !ui->beepbox->isHidden();
 }
 
 void TMain::showOptionScreen()
 {
     // One window per opening, freed when its modal showing ends, also by an error.
-    const auto options = std::make_unique<TOptionsScreen>(this);
+    const auto options = std::make_unique<TOptionsScreen>(FConfig, this);
     options->exec();
 }
 
 void TMain::showAboutBox()
 {
-    ShowAbout(Config->VersionInfo());
+    ShowAbout(FConfig.VersionInfo());
 }

@@ -10,6 +10,7 @@ class QKeyEvent;
 class QMenu;
 class QPainter;
 class QSpinBox;
+class TConfig;
 class TNavigChrono;
 class TTimeVardule;
 
@@ -26,21 +27,23 @@ void PaintGradient(QPainter& painter, const QSize& clientSize);
 // When the settings cannot be kept (see TConfigAbstract::SettingsNotKept), says so in a
 // warning box over `parent`: the folder, the reason, and that Vardule runs all the same.
 // Nothing otherwise.
-void ShowSettingsNotKept(QWidget* parent);
+void ShowSettingsNotKept(const TConfig& config, QWidget* parent);
 
 // Makes the next showing of a top-level `window` leave the keyboard where it is (or take it, for
 // false), also under a window manager that focuses every new window.
 void ShowWithoutActivating(QWidget& window, bool quietly);
 
 // Vardule's main window: the duration of a run, the counting direction and the intermediate
-// beeps, edited straight into Config. It opens the run control bar, the options window and the
-// about box; closing it saves its place and every setting, and ends the program.
+// beeps, edited straight into the settings it is given. It opens the run control bar, the options
+// window and the about box; closing it saves its place and every setting, and ends the program.
 class TMain : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TMain(QWidget* owner = nullptr);
+    // `config` is the program's settings, which the window edits and saves; it outlives the
+    // window.
+    explicit TMain(TConfig& config, QWidget* owner = nullptr);
     ~TMain() override;
 
     QMenu* MainPopup() const { return FMainPopup; }
@@ -106,6 +109,7 @@ private:
                           const TTimeVardule& time);
 
     std::unique_ptr<Ui::Main> ui;
+    TConfig& FConfig;
     QMenu* FMainPopup = nullptr;
     TPacing FRunPacing;
     QPointer<TNavigChrono> FStopwatch;

@@ -1,5 +1,7 @@
 // Vardule: the classroom stopwatch.
 #include "UMain.h"
+#include "uAboutText.h"
+#include "uBusyCursor.h"
 #include "uCommandLine.h"
 #include "uConfig.h"
 #include "uDesktopX11.h"
@@ -17,6 +19,7 @@
 #include "uVarduleError.h"
 #include "uVersionData.h"
 #include "uWaveFileCheck.h"
+#include "uWindowPlacement.h"
 #ifdef Q_OS_WIN
 #include "uWindowsConsole.h"
 #endif
@@ -266,13 +269,16 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
 
     // The settings exist before any window and outlive them all; a settings file that cannot
     // be read ends the start, as does a stored window placement that cannot be read.
-    std::unique_ptr<TConfigInstance> config;
+    std::unique_ptr<TConfig> config;
     std::unique_ptr<TMain> mainForm;
     try {
-        config = std::make_unique<TConfigInstance>();
-        mainForm = std::make_unique<TMain>();
-        Config->Application().MainForm = mainForm.get();
-        Config->LoadWindowSetting(TWindowKind::MainWindow);
+        {
+            const TBusyCursor busy;
+            config = std::make_unique<TConfig>(CurrentEnvironment());
+        }
+        config->VersionInfo().Notes() = AboutNotes();
+        mainForm = std::make_unique<TMain>(*config);
+        LoadWindowSetting(*config, TWindowKind::MainWindow, mainForm.get());
     } catch (const EVarduleError& error) {
         mainForm.reset();
         qCritical("%s", qUtf8Printable(error.Message())); // also for a start from a terminal
@@ -283,24 +289,25 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     mainForm->show();
     // Once the window is up, the sound server is reached and the settings' sound files are read
     // through, rather than at the first cue of a run; a teacher cannot press anything sooner.
-    AfterFirstPaint(mainForm.get(), [form = mainForm.get()] {
+    AfterFirstPaint(mainForm.get(), [form = mainForm.get(), &settings = *config] {
         PreloadSoundCues();
         QStringList soundFiles;
         for (const TSoundKind kind : {TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning}) {
-            if (SoundSourceOf(Config->SoundType(kind)) == TSoundSource::File)
-                soundFiles << Config->SoundPath(kind);
+            if (SoundSourceOf(settings.SoundType(kind)) == TSoundSource::File)
+                soundFiles << settings.SoundPath(kind);
         }
         CheckSoundFilesAhead(soundFiles, form);
     });
     // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
     // the terminal, for a start from one).
-    if (const auto& notKept = Config->SettingsNotKept())
+    if (const auto& notKept = config->SettingsNotKept())
         qWarning("%s", qUtf8Printable(NotKeptText(notKept->Folder, notKept->Reason)));
-    QTimer::singleShot(0, mainForm.get(), [&mainForm] { ShowSettingsNotKept(mainForm.get()); });
+    QTimer::singleShot(0, mainForm.get(),
+                       [&mainForm, &config] { ShowSettingsNotKept(*config, mainForm.get()); });
 
     // Other programs drive the stopwatch through the socket (the command line), D-Bus (not on
     // Windows, which has no session bus) and the phones' remote, with the same commands.
-    TRunCommands commands(mainForm.get());
+    TRunCommands commands(*config, mainForm.get());
     instance.SetCommandHandler(
         [&commands](const TRunRequest& command, const TRunCommands::TReplyHandler& done) {
             commands.Execute(command, done);

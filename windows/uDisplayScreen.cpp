@@ -1,6 +1,6 @@
 #include "uDisplayScreen.h"
 
-#include "uWindowSetting.h"
+#include "uWindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -111,21 +111,40 @@ qint32 AdjustmentOf(const QKeyEvent& key)
     }
 }
 
-QString TotalTimeText(const TTimeVardule& total)
+QString DurationText(quint32 seconds)
 {
-    return u"Temps Total: %1"_s.arg(total.AsText());
+    TTimeVardule time;
+    time.SetSeconds(seconds);
+    return time.AsText();
+}
+
+QString TotalTimeText(quint32 total)
+{
+    return u"Temps Total: %1"_s.arg(DurationText(total));
 }
 
 } // namespace
 
-TRunSettings CurrentRunSettings()
+TRunSettings RunSettingsOf(const TConfig& config)
 {
-    TRunSettings run{CountDirectionOf(Config->TypeInc), Config->TotalTime->Seconds(),
-                     Config->InterBeepTime->Seconds(), Config->BeepActive};
-    run.WarningTime = quint32(std::max(Config->WarningTime, 0));
-    run.EndMode = EndModeOf(Config->EndMode);
-    run.EndFlash = Config->EndFlash;
+    TRunSettings run{CountDirectionOf(config.TypeInc), config.TotalTime->Seconds(),
+                     config.InterBeepTime->Seconds(), config.BeepActive};
+    run.WarningTime = quint32(std::max(config.WarningTime, 0));
+    run.EndMode = EndModeOf(config.EndMode);
+    run.EndFlash = config.EndFlash;
     return run;
+}
+
+TRunBarSettings RunBarSettingsOf(const TConfig& config)
+{
+    TRunBarSettings settings;
+    settings.Run = RunSettingsOf(config);
+    settings.ScreenSize = config.UserScreenSize;
+    settings.DisplayScreen = config.DisplayScreen;
+    settings.FinalSound = {config.TypeFinalSound, config.FinalBeepPath};
+    settings.BeepSound = {config.TypeBeepSound, config.IntermediateBeepPath};
+    settings.WarningSound = {config.TypeWarningSound, config.WarningBeepPath};
+    return settings;
 }
 
 void KeepOwnPlace(QWidget* box)
@@ -151,11 +170,11 @@ QPoint EndOfRunBoxPlace(const QRect& barFrame, const QSize& boxFrame, const QRec
     return place;
 }
 
-TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
+TNavigChrono::TNavigChrono(const TRunBarSettings& settings, QWidget* owner, const TPacing& pacing)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint),
-      ui(std::make_unique<Ui::NavigChrono>()), FPacing(pacing)
+      ui(std::make_unique<Ui::NavigChrono>()), FSettings(settings), FPacing(pacing)
 {
     const TBusyCursor busy;
     ui->setupUi(this);
@@ -166,7 +185,7 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
     ui->BtnQuit->setIcon(SharedIcon(u":/windows/quit.png"_s));
     ui->BtnEnd->setIcon(SharedIcon(u":/windows/end.png"_s, u":/windows/end_disabled.png"_s));
     ui->BtnRemote->setIcon(SharedIcon(u":/windows/remote.png"_s));
-    const TRunSettings run = CurrentRunSettings();
+    const TRunSettings& run = FSettings.Run;
     FEndMode = run.EndMode;
     FRunTotal = run.Total;
     // The end button only where a run can go past its end: otherwise the bar is as it always was.
@@ -181,17 +200,17 @@ TNavigChrono::TNavigChrono(QWidget* owner, const TPacing& pacing)
         owner->hide();
     }
 
-    FScreenSize = Config->UserScreenSize;
-    FDisplayScreen = new TDisplayScreen(Config->DisplayScreen, owner, this);
+    FScreenSize = FSettings.ScreenSize;
+    FDisplayScreen = new TDisplayScreen(FSettings.DisplayScreen, owner, this);
     FDisplay = new TWatchChrono(this,
                                 FDisplayScreen->Screen() != nullptr
                                     ? DisplaySizeOn(FScreenSize, FDisplayScreen->Area(), BarRoom())
                                     : ScreenSizeAt(FScreenSize),
                                 run);
     ui->BtnPause->setEnabled(false);
-    ui->TotalTime->setText(TotalTimeText(*Config->TotalTime));
+    ui->TotalTime->setText(TotalTimeText(run.Total));
     ShowBeepTime();
-    ui->BtnBeep->setChecked(Config->BeepActive);
+    ui->BtnBeep->setChecked(run.BeepActive);
     FEngine = std::make_unique<TMainThread>(this, FDisplay, run, FPacing);
     // The bar goes where the window manager really puts the display, and comes back to it.
     FFollower = new TStripFollower(FDisplay, this);
@@ -230,8 +249,8 @@ void TNavigChrono::ShowBeepTime()
         ui->BeepTime->setText(FPhase == TRunPhase::Overtime ? OvertimeText : OvertimeFullText);
         return;
     }
-    ui->BeepTime->setText(Config->BeepActive
-                              ? u"inter beep: %1"_s.arg(Config->InterBeepTime->AsText())
+    ui->BeepTime->setText(FSettings.Run.BeepActive
+                              ? u"inter beep: %1"_s.arg(DurationText(FSettings.Run.Interval))
                               : BeepOffText);
 }
 
@@ -294,9 +313,10 @@ void TNavigChrono::PauseChrono()
 
 void TNavigChrono::ChangeBeepConfig()
 {
-    Config->SetBeepActive(ui->BtnBeep->isChecked());
+    FSettings.Run.BeepActive = ui->BtnBeep->isChecked();
+    emit BeepsSwitched(FSettings.Run.BeepActive);
     if (FEngine)
-        FEngine->SetBeepActive(Config->BeepActive);
+        FEngine->SetBeepActive(FSettings.Run.BeepActive);
     ShowBeepTime();
     emit StatusChanged();
 }
@@ -304,7 +324,7 @@ void TNavigChrono::ChangeBeepConfig()
 bool TNavigChrono::SwitchBeeps()
 {
     ui->BtnBeep->click();
-    return Config->BeepActive;
+    return FSettings.Run.BeepActive;
 }
 
 void TNavigChrono::ShowRemoteOn(bool on)
@@ -421,9 +441,7 @@ std::optional<quint32> TNavigChrono::MoveTotal(qint32 delta)
 
 void TNavigChrono::ShowTotalTime(quint32 total)
 {
-    TTimeVardule time;
-    time.SetSeconds(total);
-    ui->TotalTime->setText(TotalTimeText(time));
+    ui->TotalTime->setText(TotalTimeText(total));
     FRunTotal = total;
     emit StatusChanged();
 }
@@ -531,17 +549,17 @@ void TNavigChrono::Receive(const TChronoMessage& message)
             ui->BtnPause->setEnabled(false);
         return;
     case WM_CHRONO_WARNING:
-        PlayWarningSound(Config->TypeWarningSound, Config->WarningBeepPath);
+        PlayWarningSound(FSettings.WarningSound.Type, FSettings.WarningSound.Path);
         return;
     case WM_CHRONO_BARPHASE:
         if (const auto* reached = message.Get<TPhaseReached>())
             ChangePhase(reached->Phase);
         return;
     case WM_CHRONO_BEEP:
-        PlayBeepSound(Config->TypeBeepSound, Config->IntermediateBeepPath);
+        PlayBeepSound(FSettings.BeepSound.Type, FSettings.BeepSound.Path);
         return;
     case WM_CHRONO_FINALSOUND:
-        PlayFinalSound(Config->TypeFinalSound, Config->FinalBeepPath);
+        PlayFinalSound(FSettings.FinalSound.Type, FSettings.FinalSound.Path);
         return;
     default:
         return;
@@ -584,14 +602,14 @@ void TNavigChrono::MakeReady()
     // reach the start picture.
     DiscardChronoMessages(FDisplay);
     DiscardChronoMessages(this);
-    FEngine = std::make_unique<TMainThread>(this, FDisplay, CurrentRunSettings(), FPacing);
+    FEngine = std::make_unique<TMainThread>(this, FDisplay, FSettings.Run, FPacing);
     ChangePhase(TRunPhase::Normal);
     ui->BtnPause->setEnabled(false);
     ui->BtnRun->setEnabled(true);
     FDisplay->Gauge()->SetPosition(0);
     FDisplay->ResetDigits();
     // A total moved during the run held for that run only.
-    ShowTotalTime(Config->TotalTime->Seconds());
+    ShowTotalTime(FSettings.Run.Total);
 }
 
 void TNavigChrono::EndOvertime()

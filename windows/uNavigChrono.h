@@ -13,6 +13,7 @@
 
 class QMessageBox;
 class TChronoMessage;
+class TConfig;
 class TDisplayScreen;
 class TStripFollower;
 class TWarningSound;
@@ -37,8 +38,29 @@ inline const QString RemoteOffHint =
 inline const QString RemoteOnHint =
     QStringLiteral("Télécommande active : un téléphone peut piloter le chronomètre");
 
-// The run as the settings have it now.
-TRunSettings CurrentRunSettings();
+// A cue's sound as the settings keep it: its type (a TSoundSource as stored) and its file.
+struct TCueSound
+{
+    qint32 Type = 0;
+    QString Path;
+};
+
+// What the run bar is handed when it opens: the run, the size its display takes and the screen
+// chosen for it, and the sounds of the cues. The bar changes only the beep switch, which it
+// reports (TNavigChrono::BeepsSwitched).
+struct TRunBarSettings
+{
+    TRunSettings Run;
+    int ScreenSize = 0;    // the stored size: a fixed one or the full width
+    QString DisplayScreen; // the screen's name; empty: the main window's
+    TCueSound FinalSound;
+    TCueSound BeepSound;
+    TCueSound WarningSound;
+};
+
+// The run, and the run bar's settings, as the settings have them now.
+TRunSettings RunSettingsOf(const TConfig& config);
+TRunBarSettings RunBarSettingsOf(const TConfig& config);
 
 // Where the end-of-run box opens (its frame's top-left corner): under the bar, or above it when
 // the screen has no room below; always on the screen. All in screen pixels, frames included.
@@ -59,7 +81,7 @@ class TNavigChrono : public QDialog
 
 public:
     // `pacing` is the engine's; tests give a fast one to make a whole run in milliseconds.
-    explicit TNavigChrono(QWidget* owner, const TPacing& pacing = {});
+    TNavigChrono(const TRunBarSettings& settings, QWidget* owner, const TPacing& pacing = {});
     ~TNavigChrono() override;
 
     TWatchChrono* Display() const { return FDisplay; }
@@ -103,6 +125,8 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void AdjustmentRefused();
+    // The teacher switched the beeps (the bar's button or its key): the setting to keep.
+    void BeepsSwitched(bool on);
     // The run started, paused, reached another phase, was made ready, had its total moved or
     // its beeps switched.
     void StatusChanged();
@@ -141,6 +165,7 @@ private:
     void ShowTotalTime(quint32 total);
 
     std::unique_ptr<Ui::NavigChrono> ui;
+    TRunBarSettings FSettings; // as handed, the beep switch as the teacher left it
     TPacing FPacing;
     TWatchChrono* FDisplay = nullptr;
     int FScreenSize = 0;                      // the stored size: a fixed one or the full width

@@ -1,5 +1,6 @@
 #include "uOptionsScreen.h"
 
+#include "uBusyCursor.h"
 #include "uClickLabel.h"
 #include "uDisplayScreen.h"
 #include "uScreenSizes.h"
@@ -105,10 +106,10 @@ QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveF
            u"compressé (PCM)."_s.arg(path, why);
 }
 
-TOptionsScreen::TOptionsScreen(QWidget* owner)
+TOptionsScreen::TOptionsScreen(TConfig& config, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      ui(std::make_unique<Ui::OptionsScreen>())
+      ui(std::make_unique<Ui::OptionsScreen>()), FConfig(config)
 {
     ui->setupUi(this);
     // OK's picture, shared by every opening of the window (see SharedIcon).
@@ -119,7 +120,7 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
 
     for (const QString& name : SoundTypeNames)
         ui->SoundComboBox->addItem(name);
-    SelectType(Config->TypeFinalSound);
+    SelectType(FConfig.TypeFinalSound);
 
     // Every handler runs at a slot boundary: an error it throws is shown, not unwound through Qt.
     connect(ui->rdBtnFinalSound, &QRadioButton::toggled, this, [this](bool checked) {
@@ -151,11 +152,11 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
 
     // The stored choices shown, not made again: their signals are connected after.
     ui->WarningComboBox->addItems(WarningTimeNames());
-    ui->WarningComboBox->setCurrentIndex(Config->WarningTime / TConfig::WarningStepSeconds);
+    ui->WarningComboBox->setCurrentIndex(FConfig.WarningTime / TConfig::WarningStepSeconds);
     for (const QString& name : EndModeNames)
         ui->EndModeComboBox->addItem(name);
-    ui->EndModeComboBox->setCurrentIndex(Config->EndMode);
-    ui->EndFlashCheckBox->setChecked(Config->EndFlash);
+    ui->EndModeComboBox->setCurrentIndex(FConfig.EndMode);
+    ui->EndFlashCheckBox->setChecked(FConfig.EndFlash);
     connect(ui->WarningComboBox, &QComboBox::currentIndexChanged, this,
             Guarded([this] { ChangeWarningTime(); }));
     connect(ui->EndModeComboBox, &QComboBox::currentIndexChanged, this,
@@ -167,7 +168,7 @@ TOptionsScreen::TOptionsScreen(QWidget* owner)
         for (const TScreenSize& size : ScreenSizes)
             ui->SizeComboBox->addItem(size.Name.toString());
         ui->SizeComboBox->addItem(FullWidthScreenSizeName.toString());
-        ui->SizeComboBox->setCurrentIndex(Config->UserScreenSize);
+        ui->SizeComboBox->setCurrentIndex(FConfig.UserScreenSize);
     }
     ListScreens();
     connect(ui->ScreenComboBox, &QComboBox::activated, this,
@@ -185,12 +186,12 @@ TOptionsScreen::~TOptionsScreen() = default;
 
 const QString& TOptionsScreen::CurrentPath() const
 {
-    return Config->SoundPath(FSoundKind);
+    return FConfig.SoundPath(FSoundKind);
 }
 
 void TOptionsScreen::SetCurrentType(int type)
 {
-    if (Config->SetSoundType(FSoundKind, type))
+    if (FConfig.SetSoundType(FSoundKind, type))
         ChooseSoundFile();
 }
 
@@ -216,7 +217,7 @@ void TOptionsScreen::ChooseSoundFile()
         dialog.selectFile(CurrentPath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    Config->SetSoundPath(FSoundKind, dialog.selectedFiles().constFirst());
+    FConfig.SetSoundPath(FSoundKind, dialog.selectedFiles().constFirst());
 }
 
 void TOptionsScreen::SelectType(int index)
@@ -242,7 +243,7 @@ void TOptionsScreen::SelectSound(QObject* sender)
         FSoundKind = TSoundKind::Final;
         break;
     }
-    SelectType(Config->SoundType(FSoundKind));
+    SelectType(FConfig.SoundType(FSoundKind));
     ChangeTypeSound();
 }
 
@@ -329,7 +330,7 @@ void TOptionsScreen::WantSelectFile()
 
 void TOptionsScreen::ReadCurrentSound()
 {
-    const qint32 type = Config->SoundType(FSoundKind);
+    const qint32 type = FConfig.SoundType(FSoundKind);
     // The file is checked here first, with the window still answering: the cue then finds the
     // answer made, and plays at once. A check stopped plays nothing.
     TWaveFormat format;
@@ -362,33 +363,33 @@ void TOptionsScreen::ChangeWarningTime()
 {
     const int minutes = ui->WarningComboBox->currentIndex();
     if (minutes >= 0)
-        Config->WarningTime = minutes * TConfig::WarningStepSeconds;
+        FConfig.WarningTime = minutes * TConfig::WarningStepSeconds;
 }
 
 void TOptionsScreen::ChangeEndMode()
 {
     const int mode = ui->EndModeComboBox->currentIndex();
     if (mode >= 0)
-        Config->EndMode = mode;
+        FConfig.EndMode = mode;
 }
 
 void TOptionsScreen::ChangeEndFlash()
 {
-    Config->EndFlash = ui->EndFlashCheckBox->isChecked();
+    FConfig.EndFlash = ui->EndFlashCheckBox->isChecked();
 }
 
 void TOptionsScreen::ChangeScreenSize()
 {
     const int index = ui->SizeComboBox->currentIndex();
     if (index >= 0)
-        Config->UserScreenSize = quint8(index);
+        FConfig.UserScreenSize = quint8(index);
 }
 
 void TOptionsScreen::ListScreens()
 {
     const QSignalBlocker programChoice(ui->ScreenComboBox);
     ui->ScreenComboBox->clear();
-    const QScreen* shown = DisplayScreenOf(Config->DisplayScreen, parentWidget());
+    const QScreen* shown = DisplayScreenOf(FConfig.DisplayScreen, parentWidget());
     // Left to right, top to bottom, as the desktop has them.
     QList<QScreen*> screens = QGuiApplication::screens();
     std::stable_sort(screens.begin(), screens.end(), [](const QScreen* a, const QScreen* b) {
@@ -407,7 +408,7 @@ void TOptionsScreen::ListScreens()
 
 void TOptionsScreen::ShowScreenSizeHint()
 {
-    const QScreen* shown = DisplayScreenOf(Config->DisplayScreen, parentWidget());
+    const QScreen* shown = DisplayScreenOf(FConfig.DisplayScreen, parentWidget());
     ui->SizeComboBox->setToolTip(ScreenSizeHint(shown != nullptr ? shown->geometry().width() : 0));
 }
 
@@ -416,13 +417,16 @@ void TOptionsScreen::ChangeDisplayScreen()
     // Only a choice of the teacher's is stored: left alone, the display follows the main window.
     const QString name = ui->ScreenComboBox->currentData().toString();
     if (!name.isEmpty())
-        Config->DisplayScreen = name;
+        FConfig.DisplayScreen = name;
     ShowScreenSizeHint();
 }
 
 void TOptionsScreen::CloseOptionsScreen()
 {
-    Config->SaveConfig();
+    {
+        const TBusyCursor busy;
+        FConfig.SaveConfig();
+    }
     accept();
 }
 

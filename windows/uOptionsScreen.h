@@ -36,8 +36,8 @@ QString SoundFileWarning(const QString& path, TWaveProblem problem, const TWaveF
 // The options window: the final sound, the intermediate beep and the warning's sound, each the
 // built-in sound or a WAV file, the chosen sound played on demand; the warning time before the
 // end, what the end does and whether the digits flash then; the screen size the display takes
-// and the screen it opens on. Every choice goes straight into Config; OK also saves the
-// settings.
+// and the screen it opens on. Every choice goes straight into the settings it edits; OK also saves
+// the settings.
 class TOptionsScreen : public QDialog
 {
     Q_OBJECT
@@ -45,7 +45,8 @@ class TOptionsScreen : public QDialog
 public:
     // Placed 4 pixels under the main window `owner`. With a file type whose file is missing,
     // the warning is shown here already, before the window is.
-    explicit TOptionsScreen(QWidget* owner);
+    // `config` is the settings the window edits; it outlives the window.
+    TOptionsScreen(TConfig& config, QWidget* owner);
     ~TOptionsScreen() override;
 
     // The sound being edited.
@@ -92,5 +93,6 @@ private:
     void ShowScreenSizeHint();
 
     std::unique_ptr<Ui::OptionsScreen> ui;
+    TConfig& FConfig;
     TSoundKind FSoundKind = TSoundKind::Final;
 };

@@ -70,15 +70,15 @@ std::optional<QString> TRemoteControl::Start()
     if (IsOn())
         return std::nullopt;
     QHostAddress address;
-    if (Config->RemoteAddress.isEmpty()) {
+    if (FCommands.Settings().RemoteAddress.isEmpty()) {
         address = ClassroomAddress(NetworkAddresses());
         if (address.isNull())
             return u"cet ordinateur n'est sur aucun réseau où un téléphone pourrait le joindre."_s;
-    } else if (!address.setAddress(Config->RemoteAddress)) {
+    } else if (!address.setAddress(FCommands.Settings().RemoteAddress)) {
         return u"l'adresse réglée pour la télécommande (« %1 ») n'en est pas une."_s.arg(
-            Config->RemoteAddress);
+            FCommands.Settings().RemoteAddress);
     }
-    if (!FServer->Start(address, quint16(Config->RemotePort)))
+    if (!FServer->Start(address, quint16(FCommands.Settings().RemotePort)))
         return u"la télécommande ne peut pas écouter sur %1 : %2"_s.arg(address.toString(),
                                                                         FServer->ErrorString());
     Publish();
@@ -137,8 +137,8 @@ void TRemoteControl::PublishSoon()
 
 void TRemoteControl::Publish()
 {
-    FServer->Publish(RemoteViewOf(FCommands.Status(), Config->BeepActive,
-                                  quint32(std::max(0, Config->WarningTime))));
+    FServer->Publish(RemoteViewOf(FCommands.Status(), FCommands.Settings().BeepActive,
+                                  quint32(std::max(0, FCommands.Settings().WarningTime))));
 }
 
 void TRemoteControl::Carry(TRemoteCommand command, const std::function<void(const QString&)>& reply)

@@ -49,8 +49,8 @@ QString ModalWindowReason(const QWidget& modal)
            u" : fermez-la d'abord."_s;
 }
 
-TRunCommands::TRunCommands(TMain* main, QObject* parent)
-    : QObject(parent), FMain(main), FRemote(new TRemoteControl(*this, this))
+TRunCommands::TRunCommands(const TConfig& config, TMain* main, QObject* parent)
+    : QObject(parent), FConfig(config), FMain(main), FRemote(new TRemoteControl(*this, this))
 {
     connect(main, &TMain::StopwatchOpened, this, [this] { Watch(); });
     connect(main, &TMain::StopwatchClosed, this, [this] {
@@ -74,8 +74,8 @@ TRunStatus TRunCommands::Status() const
             return bar->Status();
     }
     TRunStatus closed;
-    closed.Total = Config->TotalTime->Seconds();
-    closed.Shown = CountDirectionOf(Config->TypeInc) == TCountDirection::Down ? closed.Total : 0;
+    closed.Total = FConfig.TotalTime->Seconds();
+    closed.Shown = CountDirectionOf(FConfig.TypeInc) == TCountDirection::Down ? closed.Total : 0;
     return closed;
 }
 

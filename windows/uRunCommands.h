@@ -9,6 +9,7 @@
 #include <vector>
 
 class QWidget;
+class TConfig;
 class TMain;
 class TNavigChrono;
 class TRemoteControl;
@@ -26,8 +27,12 @@ class TRunCommands : public QObject
 public:
     using TReplyHandler = std::function<void(const TRunReply&)>;
 
-    explicit TRunCommands(TMain* main, QObject* parent = nullptr);
+    // `config` is the program's settings, which the commands read (the run the stopwatch would
+    // open on, the remote's address and port); it outlives them.
+    TRunCommands(const TConfig& config, TMain* main, QObject* parent = nullptr);
     ~TRunCommands() override;
+
+    const TConfig& Settings() const { return FConfig; }
 
     // Carries out the request; `done` is given the reply, at once or, for a Run that opens the
     // stopwatch, once the run has started (or could not).
@@ -67,6 +72,7 @@ private:
     // Compares the state with the one last told, once the event loop is back.
     void ScheduleCheck();
 
+    const TConfig& FConfig;
     QPointer<TMain> FMain;
     TRemoteControl* FRemote;
     std::vector<TPendingRun> FPending;

@@ -2,10 +2,12 @@
 
 #include "uProgramName.h"
 #include "uVarduleError.h"
+#include "uVersionData.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -69,4 +71,15 @@ void EndProcess(int status)
     __lsan_do_leak_check();
 #endif
     std::_Exit(status);
+}
+
+TProgramEnvironment CurrentEnvironment()
+{
+    TProgramEnvironment env;
+    env.ProgramFilePath = QCoreApplication::applicationFilePath();
+    env.VersionResource = &VarduleVersionResource();
+    env.OSVersion = TOSVersion::Current();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        env.PrimaryScreenWidth = screen->geometry().width();
+    return env;
 }

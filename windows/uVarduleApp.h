@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uProgramEnvironment.h"
+
 #include <QApplication>
 #include <exception>
 #include <utility>
@@ -50,3 +52,7 @@ template <typename Handler> auto Guarded(Handler handler)
 {
     return [handler = std::move(handler)]() { RunHandler(handler); };
 }
+
+// What the settings take from the running program: its file, its version data, the host and
+// the primary screen's width, read once at start.
+TProgramEnvironment CurrentEnvironment();

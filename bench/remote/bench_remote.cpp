@@ -338,10 +338,9 @@ int main(int argc, char** argv)
     }
     const TConfigFixture config(u"TotalTime=%1\nTypeInc=1\nBeepActive=0\nRemoteAddress=127.0.0.1\n"
                                 u"RemotePort=0\n"_s.arg(RunTotal));
-    TMain mainForm;
-    Config->Application().MainForm = &mainForm;
+    TMain mainForm(*Config);
     mainForm.show();
-    TRunCommands commands(&mainForm);
+    TRunCommands commands(*Config, &mainForm);
 
     int status = 1;
     // As `Vardule --remote`: the stopwatch opens and the remote comes on; the reply comes from

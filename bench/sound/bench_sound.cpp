@@ -127,7 +127,7 @@ TFigures Run(int total, int interval)
     Config->TotalTime->SetSeconds(quint32(total));
     Config->InterBeepTime->SetSeconds(quint32(interval));
     Config->BeepActive = true;
-    TNavigChrono bar(nullptr);
+    TNavigChrono bar(RunBarSettingsOf(*Config), nullptr);
     bar.show();
     bool ended = false;
     QTimer closer;

@@ -123,8 +123,7 @@ int main(int argc, char** argv)
     TVarduleApp::setWindowIcon(icon);
     const int cycles = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultCycles;
     const TConfigFixture config;
-    TMain mainForm;
-    Config->Application().MainForm = &mainForm;
+    TMain mainForm(*Config);
     PreloadSoundCues();
     mainForm.show();
     QCoreApplication::processEvents();

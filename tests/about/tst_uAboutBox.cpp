@@ -99,6 +99,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void textsShowWhole();
+    void notesFollowTheDescription();
 
     void boxGeometry_data();
     void boxGeometry();
@@ -429,6 +430,15 @@ void TestAboutBox::mailAddress_data()
 
 // Every label and button text whole in the fonts the package installs, with the mail address
 // and the web site shown.
+// The maker's address, after the description, under its own heading and a blank line.
+void TestAboutBox::notesFollowTheDescription()
+{
+    const QStringList notes = AboutNotes();
+    QCOMPARE(notes.size(), 6);
+    QCOMPARE(notes.mid(0, 3), (QStringList{u"Note:"_s, QString(), u"Mon adresse:"_s}));
+    QCOMPARE(notes.at(3), u"Norvane"_s);
+}
+
 void TestAboutBox::textsShowWhole()
 {
     TAboutFixture data(true);

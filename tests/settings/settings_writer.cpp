@@ -2,26 +2,26 @@
 // process is killed: the registry tests kill it at random moments and read the file back.
 // Every value of round r says r, so a file holding two rounds' values is seen at once.
 // Prints "ready" once the settings are loaded, then the number of each round saved.
+#include "TConfigInstance.h"
 #include "uConfig.h"
 #include "uVersionData.h"
 
-#include <QApplication>
-#include <QWidget>
+#include <QCoreApplication>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     TProgramEnvironment environment;
     environment.ProgramFilePath = u"/opt/vardule/Vardule"_s;
     environment.VersionResource = &VarduleVersionResource();
     environment.PrimaryScreenWidth = 1024;
     const TConfigInstance instance(environment);
-    QWidget window;
-    window.setFixedSize(287, 273);
-    Config->Application().MainForm = &window;
+    // The main window's placement as its save writes it: a window of fixed size keeps its place.
+    TWindowSettingRec window;
+    window.Name = WindowSettingName(TWindowKind::MainWindow, QString(), 0);
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -31,16 +31,17 @@ int main(int argc, char** argv)
         const quint32 seconds = 1 + quint32(round) % 80000;
         Config->TotalTime->SetSeconds(seconds);
         Config->InterBeepTime->SetSeconds(seconds);
-        Config->SetBeepActive(round % 2 == 1);
+        Config->BeepActive = round % 2 == 1;
         Config->TypeFinalSound = round % 2;
         Config->TypeBeepSound = (round + 1) % 2;
         Config->TypeInc = round % 2;
         Config->UserScreenSize = quint8(round % 5);
         Config->FinalBeepPath = u"/sons/%1/"_s.arg(round) + padding;
         Config->IntermediateBeepPath = u"/bips/%1/"_s.arg(round) + padding;
-        window.move(round % 1000, round % 700);
+        window.Left = round % 1000;
+        window.Top = round % 700;
         TConfig::TSaveGroup save(*Config);
-        Config->SaveWindowSetting(TWindowKind::MainWindow);
+        Config->WriteWindowSetting(window);
         Config->SaveConfig();
         save.Commit();
         std::printf("%d\n", round);

@@ -1,13 +1,12 @@
 #include "ReadOnlyFolder.h"
+#include "TConfigInstance.h"
 #include "TempConfigHome.h"
 #include "uConfig.h"
 #include "uSettingsFile.h"
 #include "uVarduleError.h"
 
-#include <QApplication>
 #include <QSettings>
 #include <QTest>
-#include <QWidget>
 #include <memory>
 
 class TestConfig : public QObject
@@ -25,7 +24,6 @@ private Q_SLOTS:
     void deletedValueComesBackAlone();
     void earlierFileTakesTheNewDefaults();
     void savedSettingsComeBack();
-    void notesFollowTheDescription();
     void soundTypeAsksForTheFileOnce_data();
     void soundTypeAsksForTheFileOnce();
     void chosenPathGoesToItsSound();
@@ -261,8 +259,8 @@ void TestConfig::savedSettingsComeBack()
         Config->TotalTime->SetPart(0, 1);
         Config->TotalTime->SetPart(1, 23);
         Config->TotalTime->SetPart(2, 45);
-        Config->SetBeepActive(true);
-        Config->SetTypeInc(1);
+        Config->BeepActive = true;
+        Config->TypeInc = 1;
         Config->TypeFinalSound = 1;
         Config->FinalBeepPath = u"/srv/sons/fin de séance.wav"_s;
         Config->TypeBeepSound = 1;
@@ -296,16 +294,6 @@ void TestConfig::savedSettingsComeBack()
     QCOMPARE(Config->EndFlash, false);
     QCOMPARE(Config->TypeWarningSound, 1);
     QCOMPARE(Config->WarningBeepPath, u"/srv/sons/avertissement à 5'.wav"_s);
-}
-
-void TestConfig::notesFollowTheDescription()
-{
-    const TempConfigHome home;
-    const TConfigInstance instance(home.Environment());
-    const QStringList notes = Config->VersionInfo().Notes();
-    QCOMPARE(notes.size(), 6);
-    QCOMPARE(notes.mid(0, 3), (QStringList{u"Note:"_s, QString(), u"Mon adresse:"_s}));
-    QCOMPARE(notes.at(3), u"Norvane"_s);
 }
 
 void TestConfig::soundTypeAsksForTheFileOnce_data()
@@ -472,11 +460,11 @@ void TestConfig::lockedDownHomeRunsWithoutKeeping()
         QCOMPARE(Config->InterBeepTime->Seconds(), 30u);
 
         // Closing saves as usual, and nothing fails: the teacher was told already.
-        QWidget window;
-        Config->Application().MainForm = &window;
+        TWindowSettingRec window;
+        window.Name = WindowSettingName(TWindowKind::MainWindow, QString(), 0);
         Config->TotalTime->SetSeconds(900);
         TConfig::TSaveGroup save(*Config);
-        Config->SaveWindowSetting(TWindowKind::MainWindow);
+        Config->WriteWindowSetting(window);
         Config->SaveConfig();
         save.Commit();
     }
@@ -507,5 +495,5 @@ void TestConfig::damagedFileInALockedHomeStillStops()
     QCOMPARE(home.ReadKeyFile(), u"[General]\nTotalTime=cinq minutes\n"_s);
 }
 
-QTEST_MAIN(TestConfig)
+QTEST_GUILESS_MAIN(TestConfig)
 #include "tst_uConfig.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "TConfigInstance.h"
 #include "TempConfigHome.h"
-#include "uConfig.h"
 
 #include <QDir>
 #include <QSettings>

@@ -37,7 +37,7 @@ struct TCommandsFixture
     QString StatusLineNow() { return StatusLine(Commands.Status()); }
 
     TConfigFixture Settings;
-    TMain Main;
-    TRunCommands Commands{&Main};
+    TMain Main{*Config};
+    TRunCommands Commands{*Config, &Main};
     std::optional<TRunReply> Reply;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 using namespace Qt::StringLiterals;

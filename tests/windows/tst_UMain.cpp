@@ -8,7 +8,7 @@
 #include "uRegularFile.h"
 #include "uSettingsFile.h"
 #include "uVarduleApp.h"
-#include "uWindowSetting.h"
+#include "uWindowPlacement.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -96,7 +96,7 @@ void TestMain::beepToggle()
 {
     QFETCH(bool, startOn);
     TConfigFixture config(startOn ? u"BeepActive=1\n"_s : QString());
-    TMain main;
+    TMain main(*Config);
     main.show();
     CheckBeepState(main, startOn);
 
@@ -132,7 +132,7 @@ void TestMain::intervalIsCutToTheTotal()
     QFETCH(QString, field);
     QFETCH(int, value);
     TConfigFixture config(stored + u"BeepActive=1\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
 
     Control<QSpinBox>(main, field)->setValue(value);
@@ -163,7 +163,7 @@ void TestMain::totalOfNothingIsTheShortestRun()
     QFETCH(QString, stored);
     QFETCH(QString, field);
     TConfigFixture config(stored);
-    TMain main;
+    TMain main(*Config);
     main.show();
     Control<QSpinBox>(main, field)->setValue(0);
     QTEST(SpinValues(main, TotalSpins), "shown");
@@ -183,8 +183,7 @@ void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
         QSKIP("this system lets the folder be written whatever its permissions");
     const TConfigInstance locked(home.Environment());
     QVERIFY(Config->SettingsNotKept().has_value());
-    TMain main;
-    Config->Application().MainForm = &main;
+    TMain main(*Config);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -193,7 +192,7 @@ void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
         texts << box->text();
         box->accept();
     });
-    ShowSettingsNotKept(&main);
+    ShowSettingsNotKept(*Config, &main);
     QCOMPARE(texts, QStringList{NotKeptText(folder, readOnly.Reason())});
     QVERIFY(texts.constFirst().contains(folder));
 
@@ -209,7 +208,7 @@ void TestMain::settingsNotKeptAreSaidOnceAndCloseQuietly()
 void TestMain::loweringTheTotalLeavesTheInterval()
 {
     TConfigFixture config(u"TotalTime=300\nInterBeepTime=300\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
 
     Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(2);
@@ -230,7 +229,7 @@ void TestMain::loweringTheTotalLeavesTheInterval()
 void TestMain::showingLoadsTheStoredSettings()
 {
     TConfigFixture config(u"TotalTime=3725\nInterBeepTime=7200\nTypeInc=1\n"_s);
-    TMain main;
+    TMain main(*Config);
     QCOMPARE(main.windowTitle(), u"Vardule"_s);
     QCOMPARE(Control<QComboBox>(main, u"Combosens"_s)->currentText(), u"Négatif"_s);
 
@@ -249,7 +248,7 @@ void TestMain::showingLoadsTheStoredSettings()
 void TestMain::backgroundBands()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.show();
     const QImage picture = main.grab().toImage();
     QCOMPARE(picture.size(), QSize(287, 273));
@@ -277,9 +276,8 @@ void TestMain::closingSavesPlaceAndSettings()
 {
     QFETCH(QString, how);
     TConfigFixture config;
-    TMain main;
-    Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    TMain main(*Config);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QCOMPARE(main.pos(), QPoint(393, 123));
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
@@ -320,8 +318,7 @@ void TestMain::failedSaveOnClose()
     QFETCH(bool, closed);
     QFETCH(bool, saved);
     TConfigFixture config(u"TotalTime=300\n"_s);
-    TMain main;
-    Config->Application().MainForm = &main;
+    TMain main(*Config);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     Control<QSpinBox>(main, u"SpinCmin"_s)->setValue(7);
@@ -375,7 +372,7 @@ void TestMain::failedSaveOnClose()
 void TestMain::contextMenu()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     QStringList items;
     for (const QAction* action : main.MainPopup()->actions())
         items << (action->isSeparator() ? u"-"_s : action->text());
@@ -399,8 +396,7 @@ void TestMain::menuAndQuitFromEveryControl()
 {
     QFETCH(QString, control);
     TConfigFixture config(u"BeepActive=1\nTotalTime=3723\nInterBeepTime=61\n"_s);
-    TMain main;
-    Config->Application().MainForm = &main;
+    TMain main(*Config);
     QStringList errors;
     TModalWatch<QMessageBox> box([&errors](QMessageBox* error) {
         errors << error->text();
@@ -454,7 +450,7 @@ void TestMain::menuAndQuitFromEveryControl()
 void TestMain::optionsWindowShowsCurrentValuesEachTime()
 {
     TConfigFixture config(u"UserScreenSize=2\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
 
     QList<int> shownSizes;
@@ -476,7 +472,7 @@ void TestMain::optionsWindowShowsCurrentValuesEachTime()
 void TestMain::aboutBoxFromTheMenu()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.show();
     QVERIFY(QTest::qWaitForWindowActive(&main));
     TModalWatch<TAboutBox> watch([](TAboutBox* box) { box->close(); });

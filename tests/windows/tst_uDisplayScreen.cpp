@@ -119,10 +119,10 @@ void TestDisplayScreen::runBarPlacesTheDisplay()
     QFETCH(QRect, screen);
     QFETCH(QSize, display);
     TConfigFixture config(u"UserScreenSize=%1\nDisplayScreen=%2\n"_s.arg(size).arg(stored));
-    TMain main;
+    TMain main(*Config);
     main.show();
     const QPoint mainPlace = main.pos();
-    TNavigChrono bar(&main);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main);
     bar.show();
     QCOMPARE(bar.Display()->geometry(), QRect(screen.topLeft(), display));
     QCOMPARE(bar.pos(), screen.topLeft() + QPoint(0, display.height()));

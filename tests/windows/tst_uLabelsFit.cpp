@@ -31,14 +31,14 @@ const QString LongestRun = u"TotalTime=89999\nInterBeepTime=89999\n"_s;
 void TestLabelsFit::fontsAreTheInstalledOnes()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     QCOMPARE(QFontInfo(main.font()).family(), u"Liberation Sans"_s);
 }
 
 void TestLabelsFit::mainWindow()
 {
     TConfigFixture config(LongestRun);
-    TMain main;
+    TMain main(*Config);
     main.show();
     const QStringList clipped = ClippedTexts(main);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
@@ -47,9 +47,9 @@ void TestLabelsFit::mainWindow()
 void TestLabelsFit::optionsWindow()
 {
     TConfigFixture config(LongestRun);
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TOptionsScreen options(&main);
+    TOptionsScreen options(*Config, &main);
     options.show();
     const QStringList clipped = ClippedTexts(options);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u'\n')));
@@ -72,9 +72,9 @@ void TestLabelsFit::runBar()
     QFETCH(QString, stored);
     QFETCH(int, phase);
     TConfigFixture config(stored + u"UserScreenSize=0\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TNavigChrono bar(&main);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main);
     bar.show();
     if (phase >= 0) {
         PostChronoMessage(&bar, WM_CHRONO_BARPHASE, TPhaseReached{TRunPhase(phase)});

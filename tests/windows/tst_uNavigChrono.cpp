@@ -97,6 +97,13 @@ QString RunState(const TNavigChrono& bar)
     return state;
 }
 
+// The beep switch kept in the settings, as the main window keeps it for the bar it opens.
+void KeepBeepSwitch(TNavigChrono& bar)
+{
+    QObject::connect(&bar, &TNavigChrono::BeepsSwitched, &bar,
+                     [](bool on) { Config->BeepActive = on; });
+}
+
 // The bar over a shown main window, active as a run's keys find it, on settings of the test's
 // own; Keyboard gives the keyboard to one of its parts.
 struct TKeysFixture
@@ -104,7 +111,8 @@ struct TKeysFixture
     explicit TKeysFixture(const QString& settings) : Settings(settings)
     {
         Main.show();
-        Bar = std::make_unique<TNavigChrono>(&Main, Fast);
+        Bar = std::make_unique<TNavigChrono>(RunBarSettingsOf(*Config), &Main, Fast);
+        KeepBeepSwitch(*Bar);
         Bar->show();
         Bar->activateWindow();
     }
@@ -138,7 +146,7 @@ struct TKeysFixture
     }
 
     TConfigFixture Settings;
-    TMain Main;
+    TMain Main{*Config};
     std::unique_ptr<TNavigChrono> Bar;
 };
 
@@ -173,9 +181,9 @@ private Q_SLOTS:
 void TestNavigChrono::openingShowsTheSettings()
 {
     TConfigFixture config(u"UserScreenSize=0\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TNavigChrono bar(&main, Fast);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     QVERIFY(main.isHidden());
     QCOMPARE(bar.windowTitle(), u"Vardule 4.2 - Dialogue de visualisation"_s);
     QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 05 min 00 sec"_s);
@@ -202,9 +210,10 @@ void TestNavigChrono::openingShowsTheSettings()
 void TestNavigChrono::beepButtonSwitchesTheBeeps()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TNavigChrono bar(&main, Fast);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
+    KeepBeepSwitch(bar);
     bar.show();
     auto* beepTime = Control<QLabel>(bar, u"BeepTime"_s);
 
@@ -226,8 +235,8 @@ void TestNavigChrono::beepButtonSwitchesTheBeeps()
 void TestNavigChrono::runPauseRun()
 {
     TConfigFixture config(u"TotalTime=3600\n"_s);
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     const TCustomGaugeEx& gauge = *bar.Display()->Gauge();
 
@@ -253,8 +262,8 @@ void TestNavigChrono::runPauseRun()
 void TestNavigChrono::endOfRunMakesAFreshRunReady()
 {
     TConfigFixture config(u"TotalTime=6\nInterBeepTime=2\nBeepActive=1\nTypeInc=1\n"_s);
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     QCOMPARE(Shown(*bar.Display()), u"00:00:06"_s);
     QCOMPARE(Control<QLabel>(bar, u"BeepTime"_s)->text(), u"inter beep: 0 H 00 min 02 sec"_s);
@@ -303,9 +312,9 @@ void TestNavigChrono::endOfRunMakesAFreshRunReady()
 void TestNavigChrono::quitDuringARun()
 {
     TConfigFixture config(u"TotalTime=3600\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TNavigChrono bar(&main, Fast);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     Press(bar, u"BtnRun"_s);
     QTRY_VERIFY(bar.Display()->Gauge()->Position() >= 3);
@@ -334,8 +343,8 @@ void TestNavigChrono::totalOfZero()
 {
     QFETCH(int, typeInc);
     TConfigFixture config(u"TotalTime=0\nTypeInc=%1\n"_s.arg(typeInc));
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     QCOMPARE(Control<QLabel>(bar, u"TotalTime"_s)->text(), u"Temps Total: 0 H 00 min 01 sec"_s);
     TModalWatch<QMessageBox> box([](QMessageBox* shown) { shown->accept(); });
@@ -348,7 +357,7 @@ void TestNavigChrono::totalOfZero()
 void TestNavigChrono::mainWindowOpensAndGetsBackTheBar()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.SetRunPacing(Fast);
     main.show();
     bool mainHidden = false;
@@ -506,8 +515,8 @@ void TestNavigChrono::totalMovedFromTheKeys()
 void TestNavigChrono::movedTotalHoldsForThisRunOnly()
 {
     TConfigFixture config(u"TotalTime=60\nTypeInc=1\n"_s);
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     bar.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&bar));
@@ -555,8 +564,8 @@ void TestNavigChrono::movedTotalHoldsForThisRunOnly()
 void TestNavigChrono::menuOffersTheMoves()
 {
     TConfigFixture config(u"TotalTime=600\nTypeInc=1\n"_s);
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
@@ -587,9 +596,9 @@ void TestNavigChrono::menuOffersTheMoves()
 void TestNavigChrono::overtimeCountsPastTheEnd()
 {
     TConfigFixture config(u"TotalTime=5\nTypeInc=1\nBeepActive=1\nInterBeepTime=2\nEndMode=1\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TNavigChrono bar(&main, Fast);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     bar.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&bar));
@@ -645,8 +654,8 @@ void TestNavigChrono::overtimeCountsPastTheEnd()
 void TestNavigChrono::overtimeFullStopsTheCount()
 {
     TConfigFixture config(u"TotalTime=3600\nEndMode=1\n"_s);
-    TMain main;
-    TNavigChrono bar(&main, Fast);
+    TMain main(*Config);
+    TNavigChrono bar(RunBarSettingsOf(*Config), &main, Fast);
     bar.show();
     TModalWatch<QMessageBox> box([](QMessageBox* shownBox) { shownBox->accept(); });
     Press(bar, u"BtnRun"_s);
@@ -688,10 +697,10 @@ int Differing(const QImage& one, const QImage& other)
 void TestNavigChrono::remoteButtonFollowsTheRemote()
 {
     TConfigFixture config(u"TotalTime=3600\nRemoteAddress=127.0.0.1\nRemotePort=0\n"_s);
-    TMain main;
+    TMain main(*Config);
     main.SetRunPacing(Fast);
     main.show();
-    TRunCommands commands(&main);
+    TRunCommands commands(*Config, &main);
     bool ran = false;
     TModalWatch<TNavigChrono> watch([&](TNavigChrono* bar) {
         ran = true;

@@ -166,10 +166,10 @@ private:
 void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
 {
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.show();
     main.move(50, 100);
-    TOptionsScreen options(&main);
+    TOptionsScreen options(*Config, &main);
     QCOMPARE(options.windowTitle(), u"Vardule 4.2 - Ecran d'options"_s);
     QCOMPARE(options.pos(), QPoint(50, 100 + main.frameGeometry().height() + 4));
     QCOMPARE(options.size(), QSize(287, 244));
@@ -180,7 +180,7 @@ void TestOptionsScreen::placedUnderTheMainWindowWithItsCaption()
 void TestOptionsScreen::sizeListAndItsHint()
 {
     TConfigFixture config(u"UserScreenSize=4\n"_s);
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     auto* sizes = Control<QComboBox>(options, u"SizeComboBox"_s);
     QStringList names;
     for (int i = 0; i < sizes->count(); ++i)
@@ -211,9 +211,9 @@ void TestOptionsScreen::screenList()
 {
     QFETCH(QString, stored);
     TConfigFixture config(stored.isEmpty() ? QString() : u"DisplayScreen="_s + stored + u'\n');
-    TMain main;
+    TMain main(*Config);
     main.show();
-    TOptionsScreen options(&main);
+    TOptionsScreen options(*Config, &main);
     auto* screens = Control<QComboBox>(options, u"ScreenComboBox"_s);
     QStringList names;
     for (int i = 0; i < screens->count(); ++i)
@@ -229,7 +229,7 @@ void TestOptionsScreen::screenList()
     QCOMPARE(config.Stored(u"DisplayScreen"_s).toString(), stored);
 
     // The projector chosen, and saved by OK.
-    TOptionsScreen again(&main);
+    TOptionsScreen again(*Config, &main);
     auto* list = Control<QComboBox>(again, u"ScreenComboBox"_s);
     list->setCurrentIndex(0);
     QTest::keyClick(list, Qt::Key_Down); // as the teacher picks it
@@ -259,7 +259,7 @@ void TestOptionsScreen::missingFileIsSaid()
         seen = {box->windowTitle(), box->text(), box->icon()};
         box->accept();
     });
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     if (kind != TSoundKind::Final) {
         QCOMPARE(watch.Seen(), 0);
         options.show();
@@ -279,7 +279,7 @@ void TestOptionsScreen::missingFileIsSaid()
 void TestOptionsScreen::cancelledPickerFallsBackSilently()
 {
     TConfigFixture config;
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
     QCOMPARE(options.SoundKind(), TSoundKind::Beep);
@@ -307,7 +307,7 @@ void TestOptionsScreen::chosenFileIsShownAndKept()
 {
     TConfigFixture config;
     const QString chosen = MakeSoundFile(FFiles, u"fin.wav"_s);
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QString pickerTitle;
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) {
@@ -332,7 +332,7 @@ void TestOptionsScreen::warningSoundChosenSavedAndShownAgain()
     QString saved; // the settings file after OK
     {
         TConfigFixture config;
-        TOptionsScreen options(nullptr);
+        TOptionsScreen options(*Config, nullptr);
         options.show();
         QTest::mouseClick(Control<QRadioButton>(options, u"rdBtnWarningSound"_s), Qt::LeftButton);
         QCOMPARE(options.SoundKind(), TSoundKind::Warning);
@@ -359,7 +359,7 @@ void TestOptionsScreen::warningSoundChosenSavedAndShownAgain()
     // Opened again on the settings read back from that file.
     QVERIFY2(saved.startsWith(general), qPrintable(saved));
     TConfigFixture reread(saved.mid(general.size()));
-    TOptionsScreen again(nullptr);
+    TOptionsScreen again(*Config, nullptr);
     again.show();
     QTest::mouseClick(Control<QRadioButton>(again, u"rdBtnWarningSound"_s), Qt::LeftButton);
     QCOMPARE(Control<QComboBox>(again, u"SoundComboBox"_s)->currentIndex(), 1);
@@ -375,7 +375,7 @@ void TestOptionsScreen::switchingSoundsShowsEachOnesChoice()
                           u"\nTypeBeepSound=0\nIntermediateBeepPath=/nulle/part.wav\n"_s +
                           FileSetting(TSoundKind::Warning, warning));
     TModalWatch<QFileDialog> picker([](QFileDialog* dialog) { dialog->reject(); });
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     auto* types = Control<QComboBox>(options, u"SoundComboBox"_s);
     auto* label = Control<QLabel>(options, u"StaticFile"_s);
@@ -413,7 +413,7 @@ void TestOptionsScreen::clickingThePathPicksTheEditedSoundsFile()
     const QString before = MakeSoundFile(FFiles, u"bip1.wav"_s);
     const QString after = MakeSoundFile(FFiles, u"bip2.wav"_s);
     TConfigFixture config(u"TypeBeepSound=1\nIntermediateBeepPath="_s + before + u'\n');
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
     auto* label = Control<QLabel>(options, u"StaticFile"_s);
@@ -502,7 +502,7 @@ void TestOptionsScreen::unplayableFileIsSaid()
     const QString good = MakeSoundFile(FFiles, u"bon.wav"_s);
     const QString chosen = MakeSoundFile(FFiles, u"choisi.wav"_s, bytes);
     TConfigFixture config(byLabel ? FileSetting(kind, good) : QString());
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) { OpenInPicker(dialog, chosen); });
@@ -549,7 +549,7 @@ void TestOptionsScreen::fileGoneBadIsSaidOnPlay()
     QFETCH(TSoundKind, kind);
     const QString chosen = MakeSoundFile(FFiles, u"fin.wav"_s);
     TConfigFixture config(FileSetting(kind, chosen));
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, RadioOf(kind)), Qt::LeftButton);
     TBoxSeen seen;
@@ -591,7 +591,7 @@ void TestOptionsScreen::longCheckShowsItsProgressAndCanBeStopped()
     QFETCH(bool, played);
     const QString path = MakeSoundFile(FFiles, u"long.wav"_s);
     TConfigFixture config(played ? FileSetting(TSoundKind::Beep, path) : QString());
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     TModalWatch<QFileDialog> picker([&](QFileDialog* dialog) { OpenInPicker(dialog, path); });
     TModalWatch<QMessageBox> boxes([](QMessageBox* box) { box->accept(); });
@@ -651,7 +651,7 @@ void TestOptionsScreen::storedEndChoicesShown()
     QFETCH(bool, flash);
     TConfigFixture config(stored);
     const QString before = config.Home().ReadKeyFile();
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
 
     auto* warning = Control<QComboBox>(options, u"WarningComboBox"_s);
@@ -709,7 +709,7 @@ void TestOptionsScreen::endChoicesGoToConfig()
     QFETCH(QString, setting);
     QFETCH(int, value);
     TConfigFixture config(stored);
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     if (auto* list = options.findChild<QComboBox*>(control)) {
         list->setCurrentIndex(choice);
@@ -736,7 +736,7 @@ void TestOptionsScreen::okSavesEveryChange()
 {
     QFETCH(QString, how);
     TConfigFixture config(u"UserScreenSize=2\n"_s);
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     int result = -1;
     TModalWatch<TOptionsScreen> watch([&](TOptionsScreen* shown) {
         Control<QComboBox>(*shown, u"SizeComboBox"_s)->setCurrentIndex(0);
@@ -772,7 +772,7 @@ void TestOptionsScreen::failedSaveIsShownAndTheWindowStays()
     QVERIFY(QFile::remove(file));
     QVERIFY(QDir().mkpath(file));
 
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     QStringList errors;
     bool stillOpen = false;
     int attempts = 0;

@@ -64,12 +64,12 @@ void TestSharedIcon::windowsOpenedAgainDrawTheSamePictures()
     QFETCH(QString, window);
     QFETCH(QStringList, buttons);
     TConfigFixture config;
-    TMain main;
+    TMain main(*Config);
     main.show();
     const std::function<std::unique_ptr<QWidget>()> open = [&]() -> std::unique_ptr<QWidget> {
         if (window == u"bar"_s)
-            return std::make_unique<TNavigChrono>(&main);
-        return std::make_unique<TOptionsScreen>(&main);
+            return std::make_unique<TNavigChrono>(RunBarSettingsOf(*Config), &main);
+        return std::make_unique<TOptionsScreen>(*Config, &main);
     };
     QList<QList<qint64>> first;
     {

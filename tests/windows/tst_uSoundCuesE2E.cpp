@@ -108,7 +108,7 @@ void TestSoundCuesE2E::wholeRun()
     QFETCH(double, finalPitch);
     TConfigFixture config(u"TotalTime=40\nInterBeepTime=3\nBeepActive=1\nTypeInc=0\n"_s +
                           SoundSettings(files));
-    TNavigChrono bar(nullptr); // at the real pacing
+    TNavigChrono bar(RunBarSettingsOf(*Config), nullptr); // at the real pacing
     bar.show();
     TModalWatch<QMessageBox> endOfRun([](QMessageBox* box) { box->accept(); });
 
@@ -160,7 +160,7 @@ void TestSoundCuesE2E::playButtonPressedThirtyTimes()
 {
     QFETCH(bool, files);
     TConfigFixture config(SoundSettings(files));
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, u"rBtnBeepSound"_s), Qt::LeftButton);
     QCOMPARE(options.SoundKind(), TSoundKind::Beep);
@@ -202,7 +202,7 @@ void TestSoundCuesE2E::playButtonPlaysTheEditedSound()
     QFETCH(double, from);
     QFETCH(double, to);
     TConfigFixture config;
-    TOptionsScreen options(nullptr);
+    TOptionsScreen options(*Config, nullptr);
     options.show();
     QTest::mouseClick(Control<QRadioButton>(options, radio), Qt::LeftButton);
 

@@ -1,8 +1,9 @@
+#include "TConfigInstance.h"
 #include "TempConfigHome.h"
 #include "uConfig.h"
 #include "uSettingsFile.h"
 #include "uVarduleError.h"
-#include "uWindowSetting.h"
+#include "uWindowPlacement.h"
 
 #include <QSettings>
 #include <QTest>
@@ -10,7 +11,7 @@
 #include <limits>
 #include <memory>
 
-class TestWindowSetting : public QObject
+class TestWindowPlacement : public QObject
 {
     Q_OBJECT
 
@@ -37,26 +38,25 @@ private:
     std::unique_ptr<TConfigInstance> FConfig;
 };
 
-void TestWindowSetting::init()
+void TestWindowPlacement::init()
 {
     FHome = std::make_unique<TempConfigHome>();
     FConfig = std::make_unique<TConfigInstance>(FHome->Environment());
 }
 
-void TestWindowSetting::cleanup()
+void TestWindowPlacement::cleanup()
 {
     FConfig.reset();
     FHome.reset();
 }
 
-void TestWindowSetting::mainWindowRecordByteForByte()
+void TestWindowPlacement::mainWindowRecordByteForByte()
 {
     QWidget main;
     main.setFixedSize(200, 150);
     main.move(393, 123);
-    Config->Application().MainForm = &main;
     main.move(10, 20);
-    Config->SaveWindowSetting(TWindowKind::MainWindow);
+    SaveWindowSetting(*Config, TWindowKind::MainWindow, &main);
 
     QByteArray expected(44, '\0');
     expected[0] = 10;
@@ -71,22 +71,20 @@ void TestWindowSetting::mainWindowRecordByteForByte()
     QWidget next;
     next.setFixedSize(200, 150);
     next.move(393, 123);
-    Config->Application().MainForm = &next;
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &next);
     QCOMPARE(next.pos(), QPoint(10, 20));
     QCOMPARE(next.windowState(), Qt::WindowNoState);
 }
 
-void TestWindowSetting::firstStartKeepsTheDesignPosition()
+void TestWindowPlacement::firstStartKeepsTheDesignPosition()
 {
     QWidget main;
     main.move(393, 123);
-    Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QCOMPARE(main.pos(), QPoint(393, 123));
 }
 
-void TestWindowSetting::resizableWindowState_data()
+void TestWindowPlacement::resizableWindowState_data()
 {
     QTest::addColumn<bool>("maximized");
     QTest::addColumn<int>("state");
@@ -95,7 +93,7 @@ void TestWindowSetting::resizableWindowState_data()
     QTest::newRow("maximized") << true << 2 << QSize(0, 0);
 }
 
-void TestWindowSetting::resizableWindowState()
+void TestWindowPlacement::resizableWindowState()
 {
     QFETCH(bool, maximized);
     QFETCH(int, state);
@@ -106,7 +104,7 @@ void TestWindowSetting::resizableWindowState()
     w.move(40, 50);
     if (maximized)
         w.setWindowState(Qt::WindowMaximized);
-    Config->SaveWindowSetting(TWindowKind::ByObjectName, &w);
+    SaveWindowSetting(*Config, TWindowKind::ByObjectName, &w);
 
     const auto rec = TWindowSettingRec::Decode(
         QSettings(FHome->KeyFile(), QSettings::IniFormat).value(u"Journal"_s).toByteArray());
@@ -116,14 +114,14 @@ void TestWindowSetting::resizableWindowState()
     QWidget again;
     again.setObjectName(u"Journal"_s);
     again.resize(120, 90);
-    Config->LoadWindowSetting(TWindowKind::ByObjectName, &again);
+    LoadWindowSetting(*Config, TWindowKind::ByObjectName, &again);
     if (!maximized)
         QCOMPARE(again.pos(), QPoint(40, 50));
     QCOMPARE(again.windowState().testFlag(Qt::WindowMaximized), maximized);
     QCOMPARE(again.size(), maximized ? QSize(120, 90) : QSize(300, 200));
 }
 
-void TestWindowSetting::valueNames_data()
+void TestWindowPlacement::valueNames_data()
 {
     QTest::addColumn<TWindowKind>("kind");
     QTest::addColumn<QString>("objectName");
@@ -134,7 +132,7 @@ void TestWindowSetting::valueNames_data()
     QTest::newRow("number") << TWindowKind::ByNumber << u"ignored"_s << -42 << u"-42"_s;
 }
 
-void TestWindowSetting::valueNames()
+void TestWindowPlacement::valueNames()
 {
     QFETCH(TWindowKind, kind);
     QFETCH(QString, objectName);
@@ -144,7 +142,7 @@ void TestWindowSetting::valueNames()
     w.setObjectName(objectName);
     w.setFixedSize(50, 50);
     w.move(7, 8);
-    Config->SaveWindowSetting(kind, &w, number);
+    SaveWindowSetting(*Config, kind, &w, number);
     const QByteArray bytes =
         QSettings(FHome->KeyFile(), QSettings::IniFormat).value(valueName).toByteArray();
     QCOMPARE(bytes.size(), 44);
@@ -154,11 +152,11 @@ void TestWindowSetting::valueNames()
     QWidget again;
     again.setObjectName(objectName);
     again.setFixedSize(50, 50);
-    Config->LoadWindowSetting(kind, &again, number);
+    LoadWindowSetting(*Config, kind, &again, number);
     QCOMPARE(again.pos(), QPoint(7, 8));
 }
 
-void TestWindowSetting::missingWindow_data()
+void TestWindowPlacement::missingWindow_data()
 {
     QTest::addColumn<TWindowKind>("kind");
     QTest::newRow("no main window") << TWindowKind::MainWindow;
@@ -166,31 +164,30 @@ void TestWindowSetting::missingWindow_data()
     QTest::newRow("by number without window") << TWindowKind::ByNumber;
 }
 
-void TestWindowSetting::missingWindow()
+void TestWindowPlacement::missingWindow()
 {
     QFETCH(TWindowKind, kind);
     try {
-        Config->SaveWindowSetting(kind, nullptr);
+        SaveWindowSetting(*Config, kind, nullptr);
         QFAIL("save must refuse");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(),
-                 u"TConfigAbstract.SaveWindowSetting: Fenetre de destination à nil."_s);
+                 u"uWindowPlacement.SaveWindowSetting: Fenetre de destination à nil."_s);
     }
     try {
-        Config->LoadWindowSetting(kind, nullptr);
+        LoadWindowSetting(*Config, kind, nullptr);
         QFAIL("load must refuse");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(),
-                 u"TConfigAbstract.LoadWindowSetting: Fenetre de destination à nil."_s);
+                 u"uWindowPlacement.LoadWindowSetting: Fenetre de destination à nil."_s);
     }
 }
 
-void TestWindowSetting::shortAndLongValues()
+void TestWindowPlacement::shortAndLongValues()
 {
     QWidget main;
     main.setFixedSize(100, 100);
     main.move(393, 123);
-    Config->Application().MainForm = &main;
     QSettings file(FHome->KeyFile(), QSettings::IniFormat);
 
     // A value cut after the top: the left reads 0.
@@ -198,13 +195,13 @@ void TestWindowSetting::shortAndLongValues()
     shortValue[24] = 30;
     file.setValue(u"MainWindow"_s, shortValue);
     file.sync();
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QCOMPARE(main.pos(), QPoint(0, 30));
 
     file.setValue(u"MainWindow"_s, QByteArray(45, '\0'));
     file.sync();
     try {
-        Config->LoadWindowSetting(TWindowKind::MainWindow);
+        LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
         QFAIL("a value longer than the record must be refused");
     } catch (const EVarduleError& e) {
         QCOMPARE(e.Message(),
@@ -212,19 +209,18 @@ void TestWindowSetting::shortAndLongValues()
     }
 }
 
-void TestWindowSetting::placementOnNoScreenIsIgnored()
+void TestWindowPlacement::placementOnNoScreenIsIgnored()
 {
     QWidget main;
     main.setFixedSize(100, 100);
-    Config->Application().MainForm = &main;
     main.move(3000, -2000); // a projector that is gone
-    Config->SaveWindowSetting(TWindowKind::MainWindow);
+    SaveWindowSetting(*Config, TWindowKind::MainWindow, &main);
     main.move(393, 123);
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QCOMPARE(main.pos(), QPoint(393, 123));
 }
 
-void TestWindowSetting::titleBarOnScreen_data()
+void TestWindowPlacement::titleBarOnScreen_data()
 {
     QTest::addColumn<QPoint>("corner");
     QTest::addColumn<int>("width");
@@ -249,7 +245,7 @@ void TestWindowSetting::titleBarOnScreen_data()
     QTest::newRow("narrow window") << QPoint(1260, 10) << 20 << true;
 }
 
-void TestWindowSetting::titleBarOnScreen()
+void TestWindowPlacement::titleBarOnScreen()
 {
     QFETCH(QPoint, corner);
     QFETCH(int, width);
@@ -257,7 +253,7 @@ void TestWindowSetting::titleBarOnScreen()
     QTEST(TitleBarOnScreen(corner.x(), corner.y(), width, screens), "reachable");
 }
 
-void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition_data()
+void TestWindowPlacement::unreachablePlacementKeepsTheDesignPosition_data()
 {
     QTest::addColumn<QPoint>("stored");
     QTest::addColumn<QPoint>("opened");
@@ -269,7 +265,7 @@ void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition_data()
                                   << QPoint(393, 123);
 }
 
-void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
+void TestWindowPlacement::unreachablePlacementKeepsTheDesignPosition()
 {
     QFETCH(QPoint, stored);
     TWindowSettingRec rec;
@@ -285,10 +281,9 @@ void TestWindowSetting::unreachablePlacementKeepsTheDesignPosition()
     QWidget main;
     main.setFixedSize(287, 273);
     main.move(393, 123);
-    Config->Application().MainForm = &main;
-    Config->LoadWindowSetting(TWindowKind::MainWindow);
+    LoadWindowSetting(*Config, TWindowKind::MainWindow, &main);
     QTEST(main.pos(), "opened");
 }
 
-QTEST_MAIN(TestWindowSetting)
-#include "tst_uWindowSetting.moc"
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_uWindowPlacement.moc"
