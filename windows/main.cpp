@@ -220,6 +220,44 @@ void EndLaunchFeedback(const TLaunchTokens& launch)
     }
 }
 
+// The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie the
+// windows to it.
+void ShowAsTheDesktopEntry()
+{
+    QIcon icon;
+    for (const QString& name : QDir(u":/windows"_s).entryList({u"vardule-*.png"_s}))
+        icon.addFile(u":/windows/"_s + name);
+    TVarduleApp::setWindowIcon(icon);
+    TVarduleApp::setDesktopFileName(VarduleApplicationId());
+}
+
+// Another start came first, after all: the command goes to it. The exit status.
+int HandOver(TSingleInstance& instance, const std::optional<TRunRequest>& request)
+{
+    if (!request)
+        return 0;
+    TRunReply reply;
+    if (instance.Send(*request, &reply) != TSendOutcome::Answered)
+        return int(TCommandStatus::Refused);
+    PrintReply(reply);
+    return int(reply.Status);
+}
+
+// Once the window is up, the sound server is reached and the settings' sound files are read
+// through, rather than at the first cue of a run; a teacher cannot press anything sooner.
+void PrepareSoundsOnceShown(TMain* form, const TConfig& settings)
+{
+    AfterFirstPaint(form, [form, &settings] {
+        PreloadSoundCues();
+        QStringList soundFiles;
+        for (const TSoundKind kind : {TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning}) {
+            if (SoundSourceOf(settings.SoundType(kind)) == TSoundSource::File)
+                soundFiles << settings.SoundPath(kind);
+        }
+        CheckSoundFilesAhead(soundFiles, form);
+    });
+}
+
 // The whole program, from the application object to its end; returns the exit status.
 // `request`: a command of the command line to carry out once the main window is up (a Run
 // that found no Vardule running).
@@ -239,27 +277,13 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     TVarduleApp app(argc, argv);
     display.Release();
     platform.Forget();
-    // The icon of the desktop entry, at every size drawn; the entry's name lets the desktop tie
-    // the windows to it.
-    QIcon icon;
-    for (const QString& name : QDir(u":/windows"_s).entryList({u"vardule-*.png"_s}))
-        icon.addFile(u":/windows/"_s + name);
-    TVarduleApp::setWindowIcon(icon);
-    TVarduleApp::setDesktopFileName(VarduleApplicationId());
+    ShowAsTheDesktopEntry();
 
     // One Vardule at a time: two would write the one settings file over each other. A second
     // start brings the running one to the front and ends there, before reading any setting.
     TSingleInstance instance(SingleInstanceName());
-    if (!instance.Claim(launch)) {
-        // Another start came first, after all: the command goes to it.
-        if (!request)
-            return 0;
-        TRunReply reply;
-        if (instance.Send(*request, &reply) != TSendOutcome::Answered)
-            return int(TCommandStatus::Refused);
-        PrintReply(reply);
-        return int(reply.Status);
-    }
+    if (!instance.Claim(launch))
+        return HandOver(instance, request);
     QPointer<TMain> shown;
     QObject::connect(&instance, &TSingleInstance::ActivationRequested, &app,
                      [&shown](const TLaunchTokens& later) {
@@ -287,17 +311,7 @@ int RunVardule(int& argc, char** argv, const std::optional<TRunRequest>& request
     }
     shown = mainForm.get();
     mainForm->show();
-    // Once the window is up, the sound server is reached and the settings' sound files are read
-    // through, rather than at the first cue of a run; a teacher cannot press anything sooner.
-    AfterFirstPaint(mainForm.get(), [form = mainForm.get(), &settings = *config] {
-        PreloadSoundCues();
-        QStringList soundFiles;
-        for (const TSoundKind kind : {TSoundKind::Final, TSoundKind::Beep, TSoundKind::Warning}) {
-            if (SoundSourceOf(settings.SoundType(kind)) == TSoundSource::File)
-                soundFiles << settings.SoundPath(kind);
-        }
-        CheckSoundFilesAhead(soundFiles, form);
-    });
+    PrepareSoundsOnceShown(mainForm.get(), *config);
     // Settings that cannot be kept are said once, over the window, as soon as it is up (and on
     // the terminal, for a start from one).
     if (const auto& notKept = config->SettingsNotKept())
