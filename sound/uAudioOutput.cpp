@@ -59,17 +59,7 @@ void TAudioOutput::Close()
     FWaveOut.reset();
 }
 
-bool TAudioOutput::Busy() const
-{
-    return FWaveOut && FWaveOut->Playing();
-}
-
 #else
-
-bool TAudioOutput::Busy() const
-{
-    return !FSink.isNull();
-}
 
 bool TAudioOutput::Play(std::unique_ptr<QIODevice> sound, const QAudioFormat& format)
 {

@@ -37,10 +37,6 @@ public:
     // Lets go of every audio output, those still playing the end of a sound out included.
     void Close();
 
-    // Whether the audio output of the last sound is still held (playing, or letting its end
-    // play out).
-    bool Busy() const;
-
 private:
     void SinkStateChanged(QAudioSink* sink, const QIODevice* sound, QAudio::State state);
     void Release(QAudioSink* sink);

@@ -74,7 +74,6 @@ void TCuePlayer::Open()
         const bool ok = ReadWaveHeader(buffer) == TWaveProblem::None;
         if (!ok)
             clip.clear();
-        emit BuiltInLoaded(sound, ok);
     }
     // The audio back end is made on its first use and connects to the sound server then; Qt 6.8's
     // also looks for hardware decoders, half a second here. Made now, on this thread, while the
@@ -118,11 +117,6 @@ void TCuePlayer::Stop()
     FOutput->Stop();
     if (FWarning)
         FWarning->Stop();
-}
-
-bool TCuePlayer::Busy() const
-{
-    return FOutput->Busy();
 }
 
 std::unique_ptr<TWaveSamples> TCuePlayer::Samples(const TSoundCue& cue, TWaveProblem& problem) const

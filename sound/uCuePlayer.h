@@ -76,13 +76,7 @@ public:
     // Cuts off whatever cue is playing.
     void Stop();
 
-    // Whether the audio output of the last cue is still held (playing, or letting its end play
-    // out); false when that cue gave the warning sound.
-    bool Busy() const;
-
 signals:
-    // A built-in clip has been loaded: ok false when it could not be.
-    void BuiltInLoaded(TBuiltInSound sound, bool ok);
     // A cue could not be played and the warning sound was started in its place; cue.Problem
     // says why.
     void WarningPlayed(const TSoundCue& cue);

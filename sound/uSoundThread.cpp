@@ -26,9 +26,6 @@ TSoundThread::TSoundThread(QObject* parent) : QObject(parent), FPlayer(new TCueP
     FThread.setObjectName(QLatin1String("Vardule sound"));
     FPlayer->moveToThread(&FThread);
     connect(FPlayer, &TCuePlayer::WarningPlayed, this, &TSoundThread::WarningPlayed);
-    connect(FPlayer, &TCuePlayer::BuiltInLoaded, this, [this](TBuiltInSound sound, bool ok) {
-        FLoaded[static_cast<std::size_t>(sound)] = ok;
-    });
     FThread.start();
     QMetaObject::invokeMethod(FPlayer, &TCuePlayer::Open, Qt::QueuedConnection);
 }
@@ -61,11 +58,6 @@ void TSoundThread::WaitUntilOpen()
 {
     // The opening was the thread's first call: the next one returns after it.
     QMetaObject::invokeMethod(FPlayer, &TCuePlayer::Open, Qt::BlockingQueuedConnection);
-}
-
-bool TSoundThread::BuiltInLoaded(TBuiltInSound sound) const
-{
-    return FLoaded[static_cast<std::size_t>(sound)];
 }
 
 TSoundThread& SoundThread()

@@ -44,8 +44,6 @@ public:
     // Cuts off whatever cue is playing.
     void Stop();
 
-    // Whether a built-in clip has been loaded, as far as this thread has heard.
-    bool BuiltInLoaded(TBuiltInSound sound) const;
     // Returns once the sound thread has opened its player: the built-in clips loaded, the
     // desktop's event sounds and the sound server reached. The libraries read the process
     // environment there, on the sound thread, and glibc's getenv is not safe against a setenv
@@ -60,7 +58,6 @@ signals:
 private:
     QThread FThread;
     TCuePlayer* FPlayer; // lives on FThread; deleted by this object once the thread has ended
-    std::array<bool, AllBuiltInSounds.size()> FLoaded{};
 };
 
 // The sound thread behind the cues, made by the first call that needs it, on the

@@ -9,6 +9,7 @@
 #include "uWaveFileCheck.h"
 #include "uWaveSamples.h"
 
+#include <QAudioSink>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -414,10 +415,16 @@ void TestSound::clipsTellApart()
 
 void TestSound::clipsLoadInThePlayer()
 {
-    // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte.
-    const TSoundThread& player = SoundThread();
-    for (const TBuiltInSound sound : AllBuiltInSounds)
-        QTRY_VERIFY_WITH_TIMEOUT(player.BuiltInLoaded(sound), 10000);
+    // Qt's WAV reader takes 8-bit unsigned samples and the data chunk without its pad byte: each
+    // built-in clip, as the player reads it, has a header it plays.
+    for (const TBuiltInSound sound : AllBuiltInSounds) {
+        QFile file(BuiltInSoundPath(sound));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QBuffer clip;
+        clip.setData(file.readAll());
+        QVERIFY(clip.open(QIODevice::ReadOnly));
+        QCOMPARE(ReadWaveHeader(clip), TWaveProblem::None);
+    }
 }
 
 void TestSound::waveHeader_data()
@@ -1110,7 +1117,7 @@ void TestSound::hostileFileGivesTheWarning()
     player.PlaySetting(1, path, TBuiltInSound::Beep);
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, problem);
-    QVERIFY(!player.Busy());
+    QVERIFY2(player.findChildren<QAudioSink*>().isEmpty(), "an audio output was made");
     // Even when the file turns hostile after it was chosen.
     const QString good = WriteFile(u"good.wav"_s, ToneWave({1, 1, 8000, 16}, 440, 0.1));
     const TSoundCue cue = ChooseSoundCue(1, good, TBuiltInSound::Beep);
@@ -1119,7 +1126,7 @@ void TestSound::hostileFileGivesTheWarning()
     player.Play(cue);
     QCOMPARE(warned.count(), 2);
     QCOMPARE(warned.at(1).at(0).value<TSoundCue>().Problem, problem);
-    QVERIFY(!player.Busy());
+    QVERIFY2(player.findChildren<QAudioSink*>().isEmpty(), "an audio output was made");
 }
 
 void TestSound::fileGoneAfterTheCheck_data()
@@ -1156,7 +1163,7 @@ void TestSound::fileGoneAfterTheCheck()
     QCOMPARE(warned.count(), 1);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().FilePath, path);
     QCOMPARE(warned.at(0).at(0).value<TSoundCue>().Problem, problem);
-    QVERIFY(!player.Busy());
+    QVERIFY2(player.findChildren<QAudioSink*>().isEmpty(), "an audio output was made");
 }
 
 void TestSound::onlyOnTheInterfaceThread()

@@ -112,8 +112,7 @@ void TestSoundE2E::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("PULSE_SERVER"),
              "needs the sound server that scripts/test starts (scripts/services.sh)");
     PreloadSoundCues();
-    for (const TBuiltInSound sound : AllBuiltInSounds)
-        QTRY_VERIFY_WITH_TIMEOUT(SoundThread().BuiltInLoaded(sound), 10000);
+    SoundThread().WaitUntilOpen(); // the clips loaded and the sound server reached
 }
 
 void TestSoundE2E::init()
