@@ -3,7 +3,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QIODevice>
-#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <algorithm>
@@ -16,13 +15,6 @@ namespace {
 
 // How long an output is kept once it has run dry, so that the sound card plays out its end.
 constexpr int ReleaseDelayMs = 2000;
-// How long an output that has let go of its stream is kept before it is deleted. Qt's PulseAudio
-// output asks the server to drain the stream when the sound has run out, with itself as the
-// answer's receiver, and nothing withdraws that request when the output closes: the answer can
-// still come, on the sound server's thread, until the server has confirmed that the stream is
-// gone, a round trip later. An output deleted at once was sometimes called after its deletion
-// (7 times in 3,000 sounds cut off around their end on a busy machine).
-constexpr int RetireDelayMs = 500;
 #ifdef Q_OS_WIN
 constexpr qint64 MaxHeldBytes = qint64(64) << 20;
 #endif
@@ -71,7 +63,8 @@ bool TAudioOutput::Play(std::unique_ptr<QIODevice> sound, const QAudioFormat& fo
     sink->start(source);
     if (sink->state() == QAudio::StoppedState || sink->error() != QAudio::NoError) {
         // No sound server, or one that refuses the format.
-        Retire(sink);
+        sink->stop();
+        sink->deleteLater();
         return false;
     }
     FSink = sink;
@@ -84,23 +77,21 @@ void TAudioOutput::Stop()
 {
     if (QAudioSink* sink = FSink) {
         FSink = nullptr;
-        Retire(sink);
+        // What it still holds is dropped: since Qt 6.8, stop() waits until the server has played
+        // it, up to the whole queue, and the next cue would be that much late.
+        sink->reset();
+        sink->deleteLater();
     }
 }
 
 void TAudioOutput::Close()
 {
     Stop();
-    // The outputs are let go here, on the thread they work on, and not left to the destructor;
-    // the last to have let go of its stream is given the time its server needs to forget it.
-    const qint64 wait = FRetired.isValid() ? RetireDelayMs - FRetired.elapsed() : 0;
-    if (wait > 0)
-        QThread::msleep(static_cast<unsigned long>(wait));
+    // The outputs are let go here, on the thread they work on, and not left to the destructor.
     for (QAudioSink* sink : findChildren<QAudioSink*>(Qt::FindDirectChildrenOnly)) {
         sink->reset();
         delete sink;
     }
-    FRetired.invalidate();
 }
 
 void TAudioOutput::SinkStateChanged(QAudioSink* sink, const QIODevice* sound, QAudio::State state)
@@ -120,18 +111,9 @@ void TAudioOutput::Release(QAudioSink* sink)
 {
     if (FSink == sink)
         FSink = nullptr;
-    Retire(sink); // played out by now, or never to be: nothing to wait for
-}
-
-void TAudioOutput::Retire(QAudioSink* sink)
-{
-    // No more of its states reach this object, which may be playing the next sound by then.
     sink->disconnect(this);
-    // What it still holds is dropped: since Qt 6.8, stop() waits until the server has played it,
-    // up to the whole queue, and the next cue would be that much late.
-    sink->reset();
-    FRetired.start();
-    QTimer::singleShot(RetireDelayMs, sink, &QObject::deleteLater);
+    sink->reset(); // played out by now, or never to be: nothing to wait for
+    sink->deleteLater();
 }
 
 #endif

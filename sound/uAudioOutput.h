@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAudio>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <memory>
@@ -40,11 +39,8 @@ public:
 private:
     void SinkStateChanged(QAudioSink* sink, const QIODevice* sound, QAudio::State state);
     void Release(QAudioSink* sink);
-    // Stops `sink` and deletes it once its sound server can no longer call it.
-    void Retire(QAudioSink* sink);
 
     QPointer<QAudioSink> FSink; // child: the output of the last sound
-    QElapsedTimer FRetired;     // since the last output let go of its stream
 #ifdef Q_OS_WIN
     std::unique_ptr<TWaveOutPlayer> FWaveOut;
 #endif

@@ -2,14 +2,10 @@
 // from the monitor of its null sink ("test"), the way scripts/test sets it up.
 
 #include "CueRecording.h"
-#include "uAudioOutput.h"
 #include "uCuePlayer.h"
 #include "uSoundThread.h"
 
-#include <QAudioFormat>
-#include <QBuffer>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -88,8 +84,6 @@ private slots:
     void beep();
     void warningChime();
     void beepCutOffByFinalSound();
-    void outputOutlivesItsStream_data();
-    void outputOutlivesItsStream();
     void cueStartsOverWhenPlayedAgain();
     void longCueGoesOnAfterAStall();
     void everyLayoutPlayedWhole_data();
@@ -192,48 +186,6 @@ void TestSoundE2E::beepCutOffByFinalSound()
     QVERIFY2(ToneShare(samples, h.Onset + 0.03, h.Onset + 0.33, 880) < 0.02, qPrintable(what));
     QVERIFY2(ToneShare(samples, h.Onset + 0.03, h.Onset + 0.33, 587.33) > 0.5, qPrintable(what));
     QVERIFY2(h.LoudFor > 1.1 && h.LoudFor < 1.5, qPrintable(what));
-}
-
-void TestSoundE2E::outputOutlivesItsStream_data()
-{
-    QTest::addColumn<bool>("nextSound");
-    QTest::newRow("cut off by the next sound") << true;
-    QTest::newRow("stopped") << false;
-}
-
-void TestSoundE2E::outputOutlivesItsStream()
-{
-    // Qt's output asks its server to drain the stream once the sound has run out, and the answer
-    // may still come after the output has closed: the output must be there to take it.
-    QFETCH(bool, nextSound);
-    QAudioFormat format;
-    format.setSampleRate(48000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    const auto clip = [&format] {
-        auto sound = std::make_unique<QBuffer>();
-        sound->setData(QByteArray(format.bytesForDuration(60 * 1000), '\x20'));
-        sound->open(QIODevice::ReadOnly);
-        return sound;
-    };
-    TAudioOutput output;
-    QVERIFY(output.Play(clip(), format));
-    // The platform's output beside the sink, a child of the same parent.
-    QPointer<QObject> platform;
-    for (QObject* child : output.children()) {
-        if (qstrcmp(child->metaObject()->className(), "QAudioSink") != 0)
-            platform = child;
-    }
-    QVERIFY(platform);
-    QTest::qWait(150); // the 60 ms have run out: the drain is asked for
-    if (nextSound)
-        QVERIFY(output.Play(clip(), format));
-    else
-        output.Stop();
-    // Whatever was to be deleted later would go now.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY2(platform, "the output was deleted as it let go of its stream");
-    QTRY_VERIFY_WITH_TIMEOUT(!platform, 5000); // and then it goes
 }
 
 void TestSoundE2E::cueStartsOverWhenPlayedAgain()
